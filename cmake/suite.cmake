@@ -1,0 +1,33 @@
+# Helpers that declare the suite's libraries and programs by convention, so that a new
+# routine or program needs only its source file.
+
+set(SUITE_PROGRAMS "" CACHE INTERNAL "")
+
+# suite_library(folder deps...): all .cpp files of the folder, or an interface library
+# while the folder has none yet.
+function(suite_library folder)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
+  if(sources)
+    add_library(${folder} STATIC ${sources})
+    target_include_directories(${folder} PUBLIC ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${folder} PUBLIC ${ARGN})
+  else()
+    add_library(${folder} INTERFACE)
+    target_include_directories(${folder} INTERFACE ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${folder} INTERFACE ${ARGN})
+  endif()
+endfunction()
+
+# suite_program(name folder): the executable <name> around <folder>/<name>.cpp, which
+# defines int <name>_main(); declared only once that file exists.
+function(suite_program name folder)
+  if(EXISTS ${CMAKE_SOURCE_DIR}/${folder}/${name}.cpp)
+    set(stub ${CMAKE_BINARY_DIR}/stubs/${name}_stub.cpp)
+    file(WRITE ${stub}.in
+      "#include \"platform/console.h\"\nint ${name}_main();\nint main() { return plat::run(${name}_main); }\n")
+    configure_file(${stub}.in ${stub} COPYONLY)
+    add_executable(${name} ${stub})
+    target_link_libraries(${name} PRIVATE ${folder})
+    set(SUITE_PROGRAMS ${SUITE_PROGRAMS} ${name} CACHE INTERNAL "")
+  endif()
+endfunction()

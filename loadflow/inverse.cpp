@@ -1,0 +1,50 @@
+// Gauss-Jordan inversion in place, in the sign-alternating form that needs no second
+// matrix: at step k every element off row and column k is reduced by the pivot row,
+// the pivot becomes -1/pivot, its row and column are scaled by that, and a final sign
+// change of the whole matrix leaves the inverse. Pivots are taken from the diagonal in
+// order; there is no row exchange, so a zero diagonal element stops the inversion even
+// of a regular matrix.
+#include "loadflow/inverse.h"
+
+#include "platform/console.h"
+
+namespace loadflow {
+
+void report_pivot_failure(double pivot) {
+  // The line's three integer fields were never given values; they print as blanks.
+  plat::tprintf("zero IP,IR,I,JK             %6.2f \n", pivot);
+}
+
+bool inverse(RealMatrix& A, int n) {
+  if (n > RealMatrix::max_order) n = RealMatrix::max_order;
+  for (int k = 1; k <= n; ++k) {
+    const float pivot = A(k, k);
+    if (pivot == 0.0f) {
+      for (int i = 1; i <= n; ++i)
+        if (i != k)
+          for (int j = 1; j <= n; ++j)
+            if (j != k) plat::tprintf("\n zero on diag %3d %7.3f %7.3f \n", k, pivot, A(k, j));
+      report_pivot_failure(pivot);
+      return false;
+    }
+    for (int i = 1; i <= n; ++i) {
+      if (i == k) continue;
+      for (int j = 1; j <= n; ++j) {
+        if (j == k) continue;
+        A(i, j) = static_cast<float>(A(i, j) - static_cast<double>(A(i, k)) * A(k, j) / pivot);
+      }
+    }
+    const float p = static_cast<float>(-1.0 / pivot);
+    A(k, k) = p;
+    for (int l = 1; l <= n; ++l) {
+      if (l == k) continue;
+      A(l, k) = static_cast<float>(static_cast<double>(A(l, k)) * p);
+      A(k, l) = static_cast<float>(static_cast<double>(A(k, l)) * p);
+    }
+  }
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= n; ++j) A(i, j) = -A(i, j);
+  return true;
+}
+
+}  // namespace loadflow

@@ -1,0 +1,572 @@
+#include "platform/console.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <stdexcept>
+
+#include "platform/files.h"
+
+namespace plat {
+namespace {
+
+enum class Mode { Plain, Terminal, Capture };
+
+struct ConsoleState {
+  Mode mode = Mode::Plain;
+  Screen screen;
+  // input
+  int in_fd = 0;                // Plain, Terminal
+  std::string_view script;      // Capture
+  std::size_t script_pos = 0;
+  std::string raw;              // bytes read from in_fd but not yet used
+  std::size_t raw_pos = 0;
+  bool eof = false;
+  std::string line;             // line buffer of the formatted reads
+  std::size_t pos = 0;
+  // output
+  std::string trace, console, errors;  // Capture
+  std::string held_trace;              // Terminal with standard output on a terminal
+  bool hold_trace = false;
+  // terminal
+  int tty_out = -1;
+  termios saved{};
+  bool raw_mode = false;
+  Screen drawn;
+  bool drawn_valid = false;
+};
+
+ConsoleState default_state;  // before run(): model only, traces to standard output
+ConsoleState* g = &default_state;
+
+// ---- terminal drawing --------------------------------------------------------------------
+void tty_write(const std::string& s) {
+  std::size_t off = 0;
+  while (off < s.size()) {
+    ssize_t n = ::write(g->tty_out, s.data() + off, s.size() - off);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    off += static_cast<std::size_t>(n);
+  }
+}
+
+const int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};  // DOS colour order to ECMA-48 order
+
+void render() {
+  if (g->mode != Mode::Terminal) return;
+  std::string out = "\x1b[?25l";
+  int cur_fg = -1, cur_bg = -1;
+  int px = -1, py = -1;
+  for (int y = 1; y <= Screen::rows; ++y)
+    for (int x = 1; x <= Screen::cols; ++x) {
+      const Cell& c = g->screen.at(x, y);
+      if (g->drawn_valid && g->drawn.at(x, y) == c) continue;
+      if (px != x || py != y) out += format("\x1b[%d;%dH", y, x);
+      if (c.fg != cur_fg || c.bg != cur_bg) {
+        out += format("\x1b[0;%d;%dm", (c.fg & 8 ? 90 : 30) + kAnsi[c.fg & 7], 40 + kAnsi[c.bg & 7]);
+        cur_fg = c.fg;
+        cur_bg = c.bg;
+      }
+      unsigned char ch = static_cast<unsigned char>(c.ch);
+      out += (ch >= 32 && ch < 127) ? static_cast<char>(ch) : ' ';
+      px = x + 1;
+      py = y;
+    }
+  out += format("\x1b[%d;%dH\x1b[?25h", g->screen.cursor_y(), g->screen.cursor_x());
+  tty_write(out);
+  g->drawn = g->screen;
+  g->drawn_valid = true;
+}
+
+void restore_terminal() {
+  if (g->mode != Mode::Terminal || g->tty_out < 0) return;
+  tty_write("\x1b[0m\x1b[?25h\x1b[?1049l");
+  if (g->raw_mode) tcsetattr(g->in_fd, TCSAFLUSH, &g->saved);
+  g->raw_mode = false;
+  ::close(g->tty_out);
+  g->tty_out = -1;
+}
+
+void flush_held_trace() {
+  if (!g->held_trace.empty()) {
+    std::fwrite(g->held_trace.data(), 1, g->held_trace.size(), stdout);
+    g->held_trace.clear();
+  }
+  std::fflush(stdout);
+}
+
+void on_signal(int sig) {
+  restore_terminal();
+  flush_held_trace();
+  std::signal(sig, SIG_DFL);
+  std::raise(sig);
+}
+
+bool start_terminal() {
+  if (!isatty(0)) return false;
+  int fd = ::open("/dev/tty", O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  g->tty_out = fd;
+  g->in_fd = 0;
+  if (tcgetattr(0, &g->saved) == 0) {
+    termios t = g->saved;
+    t.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    t.c_iflag &= static_cast<tcflag_t>(~(ICRNL | IXON));
+    t.c_cc[VMIN] = 1;
+    t.c_cc[VTIME] = 0;
+    if (tcsetattr(0, TCSAFLUSH, &t) == 0) g->raw_mode = true;
+  }
+  g->mode = Mode::Terminal;
+  g->hold_trace = isatty(1);
+  tty_write("\x1b[?1049h\x1b[2J");
+  std::signal(SIGINT, on_signal);
+  std::signal(SIGTERM, on_signal);
+  std::signal(SIGHUP, on_signal);
+  return true;
+}
+
+// ---- console text ------------------------------------------------------------------------
+void console_text(std::string_view s) {
+  g->screen.write(s);
+  if (g->mode == Mode::Plain) {
+    std::string plain;
+    for (char c : s)
+      if (c != '\r') plain += c;
+    std::fwrite(plain.data(), 1, plain.size(), stderr);
+  } else if (g->mode == Mode::Capture) {
+    for (char c : s)
+      if (c != '\r') g->console += c;
+  }
+}
+
+// ---- raw input -----------------------------------------------------------------------------
+// Next byte of the input, or -1 at its end.
+int next_byte() {
+  if (g->mode == Mode::Capture) {
+    if (g->script_pos >= g->script.size()) return -1;
+    return static_cast<unsigned char>(g->script[g->script_pos++]);
+  }
+  if (g->raw_pos >= g->raw.size()) {
+    if (g->eof) return -1;
+    if (g->mode == Mode::Plain) std::fflush(stderr);
+    char buf[4096];
+    ssize_t n;
+    do n = ::read(g->in_fd, buf, sizeof buf);
+    while (n < 0 && errno == EINTR);
+    if (n <= 0) {
+      g->eof = true;
+      return -1;
+    }
+    g->raw.assign(buf, static_cast<std::size_t>(n));
+    g->raw_pos = 0;
+  }
+  return static_cast<unsigned char>(g->raw[g->raw_pos++]);
+}
+
+bool byte_ready() {
+  if (g->mode == Mode::Capture) return g->script_pos < g->script.size();
+  if (g->raw_pos < g->raw.size()) return true;
+  if (g->mode != Mode::Terminal) return false;
+  pollfd p{g->in_fd, POLLIN, 0};
+  return ::poll(&p, 1, 30) > 0;
+}
+
+[[noreturn]] void end_of_input() { throw EndOfInput{}; }
+
+// A formatted read needs more text: read one more line of input into the buffer.
+void refill() {
+  render();
+  std::string add;
+  if (g->mode == Mode::Terminal) {
+    for (;;) {
+      int c = next_byte();
+      if (c < 0 || (c == 4 && add.empty())) end_of_input();
+      if (c == '\r' || c == '\n') {
+        console_text("\r\n");
+        add += '\n';
+        break;
+      }
+      if (c == 127 || c == 8) {
+        if (!add.empty()) {
+          add.pop_back();
+          g->screen.put('\b');
+          g->screen.put(' ');
+          g->screen.put('\b');
+        }
+      } else if (c == 27) {
+        while (byte_ready()) {  // drop an escape sequence (arrow keys and the like)
+          int d = next_byte();
+          if (d >= 0x40 && d <= 0x7e && d != '[' && d != 'O') break;
+        }
+      } else if (c >= 32 && c < 127) {
+        add += static_cast<char>(c);
+        g->screen.put(static_cast<char>(c));
+      }
+      render();
+    }
+  } else {
+    for (;;) {
+      int c = next_byte();
+      if (c < 0) {
+        if (add.empty()) end_of_input();
+        add += '\n';
+        break;
+      }
+      add += static_cast<char>(c);
+      if (c == '\n') break;
+    }
+  }
+  g->line.erase(0, g->pos);
+  g->pos = 0;
+  g->line += add;
+}
+
+int peekc(bool may_refill) {
+  while (g->pos >= g->line.size()) {
+    if (!may_refill) return -1;
+    refill();
+  }
+  return static_cast<unsigned char>(g->line[g->pos]);
+}
+
+bool is_blank(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+void skip_blanks(bool may_refill) {
+  for (;;) {
+    int c = peekc(may_refill);
+    if (c < 0 || !is_blank(c)) return;
+    ++g->pos;
+  }
+}
+
+void fail_line() {
+  g->line.clear();
+  g->pos = 0;
+}
+
+// Collects the text of a number that scanf would accept, at most width characters.
+std::string number_text(bool real, int width) {
+  std::string t;
+  auto room = [&] { return width <= 0 || static_cast<int>(t.size()) < width; };
+  auto take_digits = [&] {
+    int n = 0;
+    for (int c = peekc(false); c >= '0' && c <= '9' && room(); c = peekc(false)) {
+      t += static_cast<char>(c);
+      ++g->pos;
+      ++n;
+    }
+    return n;
+  };
+  int c = peekc(false);
+  if ((c == '+' || c == '-') && room()) {
+    t += static_cast<char>(c);
+    ++g->pos;
+  }
+  int digits = take_digits();
+  if (real) {
+    if (peekc(false) == '.' && room()) {
+      t += '.';
+      ++g->pos;
+      digits += take_digits();
+    }
+    if (digits > 0 && (peekc(false) == 'e' || peekc(false) == 'E') && room()) {
+      // An exponent counts only when digits follow; scanf would have eaten the
+      // letter anyway, and so do we.
+      t += 'e';
+      ++g->pos;
+      int s = peekc(false);
+      if ((s == '+' || s == '-') && room()) {
+        t += static_cast<char>(s);
+        ++g->pos;
+      }
+      if (take_digits() == 0) return {};
+    }
+  }
+  if (digits == 0) return {};
+  return t;
+}
+
+}  // namespace
+
+// ---- console output ------------------------------------------------------------------------
+void textmode_c80() { g->screen.reset(); }
+void normal_cursor() {}
+void clrscr() { g->screen.clear(); }
+void gotoxy(int x, int y) { g->screen.gotoxy(x, y); }
+void clreol() { g->screen.clreol(); }
+void textcolor(int c) { g->screen.textcolor(c); }
+void textbackground(int c) { g->screen.textbackground(c); }
+void window(int l, int t, int r, int b) { g->screen.window(l, t, r, b); }
+int wherex() { return g->screen.wherex(); }
+int wherey() { return g->screen.wherey(); }
+void cputs(std::string_view s) { console_text(s); }
+const Screen& screen() { return g->screen; }
+
+static std::string vformat(const char* fmt, va_list ap) {
+  va_list ap2;
+  va_copy(ap2, ap);
+  char small[512];
+  int n = std::vsnprintf(small, sizeof small, fmt, ap);
+  std::string s;
+  if (n < 0) {
+    va_end(ap2);
+    return s;
+  }
+  if (static_cast<std::size_t>(n) < sizeof small) {
+    s.assign(small, static_cast<std::size_t>(n));
+  } else {
+    s.resize(static_cast<std::size_t>(n) + 1);
+    std::vsnprintf(s.data(), s.size(), fmt, ap2);
+    s.resize(static_cast<std::size_t>(n));
+  }
+  va_end(ap2);
+  return s;
+}
+
+std::string format(const char* fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  std::string s = vformat(fmt, ap);
+  va_end(ap);
+  return s;
+}
+
+int cprintf(const char* fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  std::string s = vformat(fmt, ap);
+  va_end(ap);
+  console_text(s);
+  return static_cast<int>(s.size());
+}
+
+void tputs(std::string_view s) {
+  if (g->mode == Mode::Capture)
+    g->trace.append(s);
+  else if (g->hold_trace)
+    g->held_trace.append(s);
+  else
+    std::fwrite(s.data(), 1, s.size(), stdout);
+}
+
+int tprintf(const char* fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  std::string s = vformat(fmt, ap);
+  va_end(ap);
+  tputs(s);
+  return static_cast<int>(s.size());
+}
+
+// ---- keyboard --------------------------------------------------------------------------------
+int getch() {
+  render();
+  if (g->mode == Mode::Plain) std::fflush(stderr);
+  int c = next_byte();
+  if (c < 0 || (g->mode == Mode::Terminal && c == 4)) end_of_input();
+  if (c == 27 && g->mode == Mode::Terminal) {
+    while (byte_ready()) {
+      int d = next_byte();
+      if (d >= 0x40 && d <= 0x7e && d != '[' && d != 'O') break;
+    }
+  }
+  return c;
+}
+
+void discard_input() {
+  g->line.clear();
+  g->pos = 0;
+}
+
+int scan_v(const char* fmt, const std::vector<ScanTarget>& targets) {
+  int stored = 0;
+  std::size_t next = 0;
+  for (const char* f = fmt; *f;) {
+    if (is_blank(static_cast<unsigned char>(*f))) {
+      while (*f && is_blank(static_cast<unsigned char>(*f))) ++f;
+      // A blank at the end of the format skips what the line holds and waits for nothing.
+      skip_blanks(*f != '\0');
+      continue;
+    }
+    if (*f != '%' || f[1] == '%') {
+      char lit = *f == '%' ? '%' : *f;
+      f += (*f == '%') ? 2 : 1;
+      if (peekc(true) != static_cast<unsigned char>(lit)) {
+        fail_line();
+        return stored;
+      }
+      ++g->pos;
+      continue;
+    }
+    ++f;
+    bool suppress = false;
+    if (*f == '*') {
+      suppress = true;
+      ++f;
+    }
+    int width = 0;
+    while (*f >= '0' && *f <= '9') width = width * 10 + (*f++ - '0');
+    while (*f == 'l' || *f == 'h' || *f == 'L') ++f;
+    char conv = *f ? *f++ : '\0';
+    if (conv == '\0') break;
+    const ScanTarget* t = nullptr;
+    if (!suppress) {
+      if (next >= targets.size()) throw std::logic_error("scan: more conversions than targets");
+      t = &targets[next++];
+    }
+    switch (conv) {
+      case 'd':
+      case 'i':
+      case 'f':
+      case 'e':
+      case 'g': {
+        bool real = conv != 'd' && conv != 'i';
+        skip_blanks(true);
+        std::string txt = number_text(real, width);
+        if (txt.empty()) {
+          fail_line();
+          return stored;
+        }
+        if (!t) break;
+        if (real) {
+          double v = std::strtod(txt.c_str(), nullptr);
+          if (t->kind == ScanTarget::Float)
+            *static_cast<float*>(t->p) = static_cast<float>(v);
+          else if (t->kind == ScanTarget::Double)
+            *static_cast<double*>(t->p) = v;
+          else
+            throw std::logic_error("scan: real conversion into a non-real");
+        } else {
+          errno = 0;
+          long long v = std::strtoll(txt.c_str(), nullptr, 10);
+          if (errno == ERANGE || v < -2147483647LL - 1 || v > 2147483647LL) {
+            fail_line();
+            return stored;
+          }
+          if (t->kind == ScanTarget::Int)
+            *static_cast<int*>(t->p) = static_cast<int>(v);
+          else if (t->kind == ScanTarget::Short)
+            *static_cast<short*>(t->p) = static_cast<short>(v);
+          else
+            throw std::logic_error("scan: integer conversion into a non-integer");
+        }
+        ++stored;
+        break;
+      }
+      case 's': {
+        skip_blanks(true);
+        std::string w;
+        for (int c = peekc(false); c >= 0 && !is_blank(c) && (width <= 0 || static_cast<int>(w.size()) < width);
+             c = peekc(false)) {
+          w += static_cast<char>(c);
+          ++g->pos;
+        }
+        if (!t) break;
+        if (t->kind != ScanTarget::String) throw std::logic_error("scan: %s into a non-text");
+        t->set_text(t->p, w);
+        ++stored;
+        break;
+      }
+      case 'c': {
+        int c = peekc(true);
+        ++g->pos;
+        if (!t) break;
+        if (t->kind != ScanTarget::Char) throw std::logic_error("scan: %c into a non-char");
+        *static_cast<char*>(t->p) = static_cast<char>(c);
+        ++stored;
+        break;
+      }
+      default:
+        throw std::logic_error(std::string("scan: unsupported conversion %") + conv);
+    }
+  }
+  return stored;
+}
+
+// ---- program lifetime ------------------------------------------------------------------------
+void exit_program(int status) { throw ProgramExit{status}; }
+
+static int guarded(int (*program_main)()) {
+  try {
+    return program_main();
+  } catch (const ProgramExit& e) {
+    return e.status;
+  } catch (const EndOfInput&) {
+    render();
+    if (g->mode == Mode::Capture)
+      g->errors += "end of input: the program stops without saving\n";
+    else {
+      restore_terminal();
+      std::fputs("end of input: the program stops without saving\n", stderr);
+    }
+    return 1;
+  } catch (const FileFormatError& e) {
+    tprintf("%s\n", e.what());
+    return 1;
+  }
+}
+
+int run(int (*program_main)()) {
+  static ConsoleState real;
+  g = &real;
+  if (!start_terminal()) g->mode = Mode::Plain;
+  int status;
+  try {
+    status = guarded(program_main);
+  } catch (const std::exception& e) {
+    restore_terminal();
+    flush_held_trace();
+    std::fprintf(stderr, "internal error: %s\n", e.what());
+    return 70;
+  }
+  render();
+  restore_terminal();
+  flush_held_trace();
+  std::fflush(stderr);
+  return status;
+}
+
+struct CaptureScope::State {
+  ConsoleState console;
+  ConsoleState* previous;
+  std::string input;
+};
+
+CaptureScope::CaptureScope(std::string_view input) : state_(new State) {
+  state_->input.assign(input);
+  state_->console.mode = Mode::Capture;
+  state_->console.script = state_->input;
+  state_->previous = g;
+  g = &state_->console;
+}
+CaptureScope::~CaptureScope() {
+  g = state_->previous;
+  delete state_;
+}
+const std::string& CaptureScope::trace() const { return state_->console.trace; }
+const std::string& CaptureScope::console() const { return state_->console.console; }
+const std::string& CaptureScope::errors() const { return state_->console.errors; }
+const Screen& CaptureScope::screen() const { return state_->console.screen; }
+
+CapturedRun run_captured(int (*program_main)(), std::string_view input) {
+  CaptureScope scope(input);
+  CapturedRun r;
+  r.status = guarded(program_main);
+  r.trace = scope.trace();
+  r.console = scope.console();
+  r.errors = scope.errors();
+  r.screen = scope.screen();
+  return r;
+}
+
+}  // namespace plat

@@ -1,0 +1,240 @@
+#include "platform/files.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdarg>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace plat {
+
+TextFile::~TextFile() {
+  if (f_) {
+    std::fclose(f_);
+    std::remove(temp_.c_str());
+  }
+}
+
+bool TextFile::open(const std::string& name, Mode mode) {
+  if (f_) return false;
+  name_ = name;
+  temp_ = name + ".tmp~";
+  failed_ = false;
+  std::string old;
+  if (mode == Append) {
+    std::ifstream in(name, std::ios::binary);
+    if (in) {
+      std::ostringstream ss;
+      ss << in.rdbuf();
+      old = ss.str();
+    }
+  }
+  f_ = std::fopen(temp_.c_str(), "wb");
+  if (!f_) return false;
+  if (!old.empty() && std::fwrite(old.data(), 1, old.size(), f_) != old.size()) failed_ = true;
+  return true;
+}
+
+void TextFile::puts(std::string_view s) {
+  if (!f_) return;
+  std::string out;
+  out.reserve(s.size() + 8);
+  for (char c : s) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  if (std::fwrite(out.data(), 1, out.size(), f_) != out.size()) failed_ = true;
+}
+
+int TextFile::printf(const char* fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  char small[512];
+  va_list ap2;
+  va_copy(ap2, ap);
+  int n = std::vsnprintf(small, sizeof small, fmt, ap);
+  std::string s;
+  if (n >= 0 && static_cast<std::size_t>(n) < sizeof small) {
+    s.assign(small, static_cast<std::size_t>(n));
+  } else if (n >= 0) {
+    s.resize(static_cast<std::size_t>(n) + 1);
+    std::vsnprintf(s.data(), s.size(), fmt, ap2);
+    s.resize(static_cast<std::size_t>(n));
+  }
+  va_end(ap2);
+  va_end(ap);
+  puts(s);
+  return n;
+}
+
+bool TextFile::close() {
+  if (!f_) return false;
+  if (std::fflush(f_) != 0) failed_ = true;
+  if (std::fclose(f_) != 0) failed_ = true;
+  f_ = nullptr;
+  if (!failed_ && std::rename(temp_.c_str(), name_.c_str()) != 0) failed_ = true;
+  if (failed_) std::remove(temp_.c_str());
+  return !failed_;
+}
+
+std::optional<std::string> read_text(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  std::string raw = ss.str(), out;
+  out.reserve(raw.size());
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') continue;
+    if (raw[i] == '\x1a' && i + 1 == raw.size()) break;  // DOS end-of-file mark
+    out += raw[i];
+  }
+  return out;
+}
+
+bool exists_here(const std::string& name) {
+  struct stat st {};
+  return ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool found_here_or_on_path(const std::string& name) {
+  if (exists_here(name)) return true;
+  const char* path = std::getenv("PATH");
+  if (!path) return false;
+  std::string p(path);
+  std::size_t start = 0;
+  while (start <= p.size()) {
+    std::size_t end = p.find(':', start);
+    if (end == std::string::npos) end = p.size();
+    std::string dir = p.substr(start, end - start);
+    if (!dir.empty() && exists_here(dir + "/" + name)) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+void fatal_console(std::string_view message) {
+  clrscr();
+  cputs(message);
+  getch();
+  clrscr();
+  exit_program(1);
+}
+
+void unable_to_create(const std::string& name) {
+  fatal_console("Unable to create the " + name + " file.\r\nHit any key to clear this message.");
+}
+
+LoadedCase load_case_file(const CaseFileAccess& access) {
+  LoadedCase lc;
+  if (access.write_example && !found_here_or_on_path(access.name)) {
+    TextFile f;
+    if (!f.open(access.name, TextFile::Append)) unable_to_create(access.name);
+    access.write_example(f);
+    if (!f.close()) unable_to_create(access.name);
+    lc.example_written = true;
+  }
+  std::optional<std::string> text = read_text(access.name);
+  if (!text) {
+    tputs(access.cannot_open);
+    exit_program(1);
+  }
+  lc.text = std::move(*text);
+  return lc;
+}
+
+void save_case_file(const std::string& name, const std::function<void(TextFile&)>& write,
+                    TextFile::Mode mode) {
+  TextFile f;
+  if (!f.open(name, mode)) unable_to_create(name);
+  write(f);
+  if (!f.close()) unable_to_create(name);
+}
+
+// ---- FieldReader ---------------------------------------------------------------------------
+FieldReader::FieldReader(std::string text, std::string file)
+    : text_(std::move(text)), file_(std::move(file)) {}
+
+void FieldReader::fail(const char* field, const std::string& what) const {
+  std::string msg = file_ + ": ";
+  if (!record_.empty()) msg += record_ + ": ";
+  msg += field;
+  msg += ": " + what;
+  throw FileFormatError(msg);
+}
+
+static bool blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+std::string FieldReader::token(const char* field) {
+  while (pos_ < text_.size() && blank(text_[pos_])) ++pos_;
+  if (pos_ >= text_.size()) fail(field, "missing (the file ends early)");
+  std::size_t start = pos_;
+  while (pos_ < text_.size() && !blank(text_[pos_])) ++pos_;
+  return text_.substr(start, pos_ - start);
+}
+
+int FieldReader::integer(const char* field) {
+  std::string t = token(field);
+  errno = 0;
+  char* end = nullptr;
+  long long v = std::strtoll(t.c_str(), &end, 10);
+  if (t.empty() || *end != '\0' || errno == ERANGE) fail(field, "not a whole number: \"" + t + "\"");
+  if (v < -32768 || v > 32767) fail(field, "out of range: " + t);
+  return static_cast<int>(v);
+}
+
+int FieldReader::integer_in(const char* field, int lo, int hi) {
+  int v = integer(field);
+  if (v < lo || v > hi)
+    fail(field, std::to_string(v) + " outside " + std::to_string(lo) + ".." + std::to_string(hi));
+  return v;
+}
+
+double FieldReader::real64(const char* field) {
+  std::string t = token(field);
+  errno = 0;
+  char* end = nullptr;
+  double v = std::strtod(t.c_str(), &end);
+  if (t.empty() || *end != '\0' || !std::isfinite(v) || std::isalpha(static_cast<unsigned char>(t.back())) ||
+      t.find_first_of("xXnNiI") != std::string::npos)
+    fail(field, "not a number: \"" + t + "\"");
+  return v;
+}
+
+float FieldReader::real(const char* field) {
+  double v = real64(field);
+  if (std::fabs(v) > 3.4e38) fail(field, "out of range");
+  return static_cast<float>(v);
+}
+
+std::string FieldReader::word(const char* field, std::size_t max_length) {
+  std::string t = token(field);
+  if (t.size() > max_length)
+    fail(field, "\"" + t + "\" longer than " + std::to_string(max_length) + " characters");
+  return t;
+}
+
+char FieldReader::character(const char* field) {
+  if (pos_ >= text_.size()) fail(field, "missing (the file ends early)");
+  return text_[pos_++];
+}
+
+bool FieldReader::at_end() {
+  std::size_t p = pos_;
+  while (p < text_.size() && blank(text_[p])) ++p;
+  return p >= text_.size();
+}
+
+std::string FieldReader::rest_of_line() {
+  std::size_t end = text_.find('\n', pos_);
+  if (end == std::string::npos) end = text_.size();
+  std::string s = text_.substr(pos_, end - pos_);
+  pos_ = end < text_.size() ? end + 1 : end;
+  return s;
+}
+
+}  // namespace plat

@@ -1,0 +1,73 @@
+#include "loadflow/inverse.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/console.h"
+
+using loadflow::RealMatrix;
+
+namespace {
+RealMatrix from_rows(const std::vector<std::vector<float>>& rows) {
+  RealMatrix m;
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    for (std::size_t j = 0; j < rows.size(); ++j) m(int(i) + 1, int(j) + 1) = rows[i][j];
+  return m;
+}
+}  // namespace
+
+TEST(Inverse, WorkedMatrices) {
+  struct Case {
+    std::vector<std::vector<float>> in, out;
+  } cases[] = {
+      {{{4, 7}, {2, 6}}, {{0.6f, -0.7f}, {-0.2f, 0.4f}}},
+      {{{2, 1, 0}, {1, 3, 1}, {0, 1, 4}},
+       {{11 / 18.f, -2 / 9.f, 1 / 18.f}, {-2 / 9.f, 4 / 9.f, -1 / 9.f}, {1 / 18.f, -1 / 9.f, 5 / 18.f}}},
+      {{{8}}, {{0.125f}}},
+  };
+  for (const Case& c : cases) {
+    RealMatrix m = from_rows(c.in);
+    plat::CaptureScope cap;
+    ASSERT_TRUE(loadflow::inverse(m, int(c.in.size())));
+    EXPECT_EQ(cap.trace(), "");
+    for (std::size_t i = 0; i < c.in.size(); ++i)
+      for (std::size_t j = 0; j < c.in.size(); ++j)
+        EXPECT_NEAR(m(int(i) + 1, int(j) + 1), c.out[i][j], 1e-6) << i << "," << j;
+  }
+}
+
+TEST(Inverse, ProductWithOriginalIsIdentityAndOutsideIsUntouched) {
+  const int n = 12;
+  RealMatrix m, orig;
+  for (int i = 0; i < RealMatrix::row_length; ++i)
+    for (int j = 0; j < RealMatrix::row_length; ++j) m(i, j) = 99.0f;  // sentinel everywhere
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= n; ++j) m(i, j) = (i == j) ? 10.0f + i : 1.0f / float(i + j);
+  orig = m;
+  ASSERT_TRUE(loadflow::inverse(m, n));
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= n; ++j) {
+      double s = 0;
+      for (int k = 1; k <= n; ++k) s += double(orig(i, k)) * m(k, j);
+      EXPECT_NEAR(s, i == j ? 1.0 : 0.0, 1e-5);
+    }
+  for (int i = 0; i < RealMatrix::row_length; ++i)
+    for (int j = 0; j < RealMatrix::row_length; ++j)
+      if (i == 0 || j == 0 || i > n || j > n) {
+        ASSERT_EQ(m(i, j), 99.0f) << i << "," << j;
+      }
+}
+
+TEST(Inverse, ZeroPivotIsReportedEvenForARegularMatrix) {
+  RealMatrix m = from_rows({{0, 1}, {1, 0}});
+  plat::CaptureScope cap;
+  EXPECT_FALSE(loadflow::inverse(m, 2));
+  EXPECT_EQ(cap.trace(),
+            "\n zero on diag   1   0.000   1.000 \n"
+            "zero IP,IR,I,JK               0.00 \n");
+  RealMatrix one = from_rows({{0}});
+  plat::CaptureScope cap1;
+  EXPECT_FALSE(loadflow::inverse(one, 1));
+  EXPECT_EQ(cap1.trace(), "zero IP,IR,I,JK               0.00 \n");
+}

@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include "platform/console.h"
+#include "platform/random.h"
+#include "platform/screen.h"
+
+using plat::Screen;
+
+TEST(Screen, CarriageReturnLineFeedAndWrap) {
+  Screen s;
+  s.write("abc\ndef");  // LF moves down without returning
+  EXPECT_EQ(s.row(1), "abc");
+  EXPECT_EQ(s.row(2), "   def");
+  s.write("\rX");
+  EXPECT_EQ(s.row(2), "X  def");
+  s.clear();
+  s.write(std::string(86, 'h'));  // past column 80 continues on the next row
+  EXPECT_EQ(s.row(1), std::string(80, 'h'));
+  EXPECT_EQ(s.row(2), "hhhhhh");
+  EXPECT_EQ(s.cursor_x(), 7);
+  s.clear();
+  s.write(std::string(80, 'x'));  // exactly 80 leaves the cursor on the next row
+  EXPECT_EQ(s.cursor_y(), 2);
+  EXPECT_EQ(s.cursor_x(), 1);
+}
+
+TEST(Screen, BottomRowScrollsAndColoursStick) {
+  Screen s;
+  s.textbackground(plat::BLUE);
+  s.textcolor(plat::YELLOW);
+  s.clear();
+  for (int i = 1; i <= 25; ++i) s.write("\r\nrow" + std::to_string(i));
+  EXPECT_EQ(s.row(1), "row1");  // 25 newlines from row 1: one scroll
+  EXPECT_EQ(s.row(25), "row25");
+  EXPECT_EQ(s.at(1, 25).fg, plat::YELLOW);
+  EXPECT_EQ(s.at(80, 25).bg, plat::BLUE);  // the scrolled-in row takes the background
+}
+
+TEST(Screen, WindowThatDoesNotFitIsRefused) {
+  Screen s;
+  s.gotoxy(10, 5);
+  s.window(7, 7, 150, 40);
+  s.window(7, 7, 89, 40);
+  s.write("x");
+  EXPECT_EQ(s.at(10, 5).ch, 'x');
+  s.window(11, 3, 20, 4);  // one that fits moves the origin
+  s.clear();
+  s.write("ab");
+  EXPECT_EQ(s.at(11, 3).ch, 'a');
+  EXPECT_EQ(s.wherex(), 3);
+}
+
+TEST(Keyboard, LeftoverOfALineStaysForFormattedReadsNotKeys) {
+  plat::CaptureScope cap("5 7\ny8\n");
+  int a = 0, b = 0;
+  EXPECT_EQ(plat::scan("%d", a), 1);
+  EXPECT_EQ(a, 5);
+  EXPECT_EQ(plat::getch(), 'y');  // the key comes from the input, not from " 7"
+  EXPECT_EQ(plat::scan("%d", b), 1);
+  EXPECT_EQ(b, 7);  // the leftover of the first line
+  EXPECT_EQ(plat::scan("%d", b), 1);
+  EXPECT_EQ(b, 8);
+}
+
+TEST(Keyboard, WidthsCharsWordsAndDiscard) {
+  plat::CaptureScope cap("-10\nabcdefghijklmnop rest\nY\nignored words\n42\n");
+  int n = 0;
+  EXPECT_EQ(plat::scan("%2d", n), 1);
+  EXPECT_EQ(n, -1);  // the sign counts in the width
+  EXPECT_EQ(plat::scan("%d", n), 1);
+  EXPECT_EQ(n, 0);
+  Name10 name;
+  std::string w;
+  EXPECT_EQ(plat::scan("%s %s", name, w), 2);
+  EXPECT_EQ(name.str(), "abcdefghi");  // cut to the field, never past it
+  EXPECT_EQ(w, "rest");
+  char c = 0;
+  plat::discard_input();
+  EXPECT_EQ(plat::scan("%c", c), 1);
+  EXPECT_EQ(c, 'Y');
+  plat::discard_input();
+  std::string word;
+  EXPECT_EQ(plat::scan("%20s", word), 1);
+  EXPECT_EQ(word, "ignored");
+  plat::discard_input();
+  EXPECT_EQ(plat::scan("%d", n), 1);
+  EXPECT_EQ(n, 42);
+}
+
+TEST(Keyboard, BadNumberKeepsValueAndDiscardsTheLine) {
+  plat::CaptureScope cap("1.5 x 3\nabc 4\n9\n");
+  float r = 0, s = -1, t = -1;
+  EXPECT_EQ(plat::scan("%f %f %f", r, s, t), 1);
+  EXPECT_FLOAT_EQ(r, 1.5f);
+  EXPECT_EQ(s, -1.0f);
+  EXPECT_EQ(t, -1.0f);
+  int n = 77;
+  EXPECT_EQ(plat::scan("%d", n), 0);  // "abc 4": nothing stored, the line dropped
+  EXPECT_EQ(n, 77);
+  EXPECT_EQ(plat::scan("%d", n), 1);
+  EXPECT_EQ(n, 9);
+}
+
+TEST(Keyboard, EndOfInputEndsTheProgramWithStatus1) {
+  static int reached;
+  reached = 0;
+  auto prog = +[]() -> int {
+    int n;
+    plat::scan("%d", n);
+    reached = 1;
+    plat::getch();
+    reached = 2;
+    return 0;
+  };
+  plat::CapturedRun r = plat::run_captured(prog, "3\n");
+  EXPECT_EQ(reached, 1);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.errors.find("end of input"), std::string::npos);
+}
+
+TEST(Trace, CapturedSeparatelyFromConsole) {
+  auto prog = +[]() -> int {
+    plat::cprintf("\r\n screen %d", 1);
+    plat::tprintf("trace %d\n", 2);
+    plat::exit_program(3);
+  };
+  plat::CapturedRun r = plat::run_captured(prog, "");
+  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(r.trace, "trace 2\n");
+  EXPECT_EQ(r.console, "\n screen 1");
+  EXPECT_EQ(r.screen.row(2), " screen 1");
+}
+
+TEST(Random, LinearCongruentialSequenceFromState1) {
+  plat::Lcg g;
+  EXPECT_EQ(g.next(), 346);
+  EXPECT_EQ(g.next(), 130);
+  EXPECT_EQ(g.next(), 10982);
+}
