@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "platform/files.h"
 #include "tests/harness/session.h"
@@ -70,13 +71,11 @@ TEST(CaseFile, ExampleWrittenOnceThenReadAndOnlyPathCopyCannotBeOpened) {
 TEST(CaseFile, SaveThatCannotBeCreatedShowsMessageAndKeepsFile) {
   TempDir dir;
   harness::write_file("keep.sss", "old");
-  std::system("chmod a-w .");
+  std::filesystem::create_directory("keep.sss.tmp~");  // the file cannot be created, even by root
   plat::CapturedRun r = plat::run_captured(+[]() -> int {
     plat::save_case_file("keep.sss", [](plat::TextFile& f) { f.puts("new"); });
     return 0;
   }, "k");
-  std::system("chmod u+w .");
-  if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.console.find("Unable to create the keep.sss file.\nHit any key to clear this message."),
             std::string::npos);
