@@ -10,10 +10,17 @@ enum class FlowVariant {
   Polar,      // pflowpq: polar coordinates, load and slack buses only
 };
 
+enum class FlowOutcome {
+  Converged,     // VMAG, VANG, the line flows and the slack and loss values are written
+  NoConvergence, // the pass limit was reached; no result was written
+  SlackTooHigh,  // the slack's number exceeds the bus count after merging jumpers
+  Refused,       // the case cannot be solved (e.g. a tap ratio of 0); nothing was written
+};
+
 // Solves the power flow of the numbered case: reads NBUSES, NLINES, MP1, MQ1, LINTYPE,
 // Rpu, Xpu, Ypu, PBUS, QBUS, Sbase, V_REF, PRINT, bussh, tcomp, Vslack and Nslk; on
-// convergence writes VMAG, VANG, Pin, Qin, Pout, Qout, PSLACK, QSLACK, PLOSS and QLOSS
-// and returns true. Writes the trace file output.sss.
-bool calcflow(NetworkCase& c, FlowVariant variant);
+// convergence writes VMAG, VANG, Pin, Qin, Pout, Qout, PSLACK, QSLACK, PLOSS and QLOSS.
+// Writes the trace file output.sss.
+FlowOutcome calcflow(NetworkCase& c, FlowVariant variant);
 
 }  // namespace loadflow
