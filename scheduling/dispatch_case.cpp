@@ -112,7 +112,9 @@ void incremental_loss(DispatchCase& c, int i, float& PsubL) {
   c.Dpldpn[i] = static_cast<float>(2.0 * B_i[i] * c.PN[i]);
   for (int j = 1; j <= c.NUNITS; ++j) {
     plat::tprintf("B%d%d  = %10.9f\n", i, j, static_cast<double>(B_i[j]));
-    if (j != i) c.Dpldpn[i] = static_cast<float>(c.Dpldpn[i] + (static_cast<double>(B_i[j]) + c.Bmatrix[j][i]) * c.PN[j]);
+    if (j != i)
+      c.Dpldpn[i] =
+          static_cast<float>(c.Dpldpn[i] + (static_cast<double>(B_i[j]) + c.Bmatrix[j][i]) * c.PN[j]);
     PsubL = static_cast<float>(PsubL + static_cast<double>(B_i[j]) * c.PN[i] * c.PN[j]);
   }
   plat::tprintf("unit #%2d Dpldpn = %10.9f\n", i, static_cast<double>(c.Dpldpn[i]));

@@ -18,13 +18,13 @@ using UnitCount = plat::Table<int, MAX_UNITS + 1>;
 
 struct DispatchCase {
   int NUNITS = 0;
-  float Powdis = 0;  // MW to dispatch
-  UnitTable Phigh, Plow;         // MW
-  UnitTable Ofset;               // $/h
-  UnitTable Uincr;               // $/MWh
-  UnitTable Quadt;               // $/MW^2 h
-  UnitCount minup, mindn, tcold; // hours, carried for unit commitment
-  UnitTable hstrt, cstrt;        // $, carried for unit commitment
+  float Powdis = 0;                               // MW to dispatch
+  UnitTable Phigh, Plow;                          // MW
+  UnitTable Ofset;                                // $/h
+  UnitTable Uincr;                                // $/MWh
+  UnitTable Quadt;                                // $/MW^2 h
+  UnitCount minup, mindn, tcold;                  // hours, carried for unit commitment
+  UnitTable hstrt, cstrt;                         // $, carried for unit commitment
   plat::Table<UnitTable, MAX_UNITS + 1> Bmatrix;  // 1/MW: PsubL = sum_ij PN_i B_ij PN_j
 
   // Solution.

@@ -8,8 +8,12 @@ namespace scheduling {
 
 namespace {
 
-bool yes(int key) { return key == 'Y' || key == 'y'; }
-bool no(int key) { return key == 'N' || key == 'n'; }
+bool yes(int key) {
+  return key == 'Y' || key == 'y';
+}
+bool no(int key) {
+  return key == 'N' || key == 'n';
+}
 
 // The screen of the table, the failure message and the unit editor. The window asked
 // for is larger than the screen and is refused, so the whole screen is used.
@@ -125,9 +129,8 @@ int run_dispatch(Solver solve, Form form) {
   plat::normal_cursor();
   plat::clrscr();
   DispatchCase c;
-  const plat::LoadedCase loaded = plat::load_case_file({CASE_FILE, [](plat::TextFile& f) {
-                                                          write_gencase(f, base_case());
-                                                        }});
+  const plat::LoadedCase loaded =
+      plat::load_case_file({CASE_FILE, [](plat::TextFile& f) { write_gencase(f, base_case()); }});
   if (loaded.example_written) plat::tputs("Created econ.sss from base case.\n");
   read_case(loaded.text, c);
   if (!solve(c)) no_convergence();

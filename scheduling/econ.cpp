@@ -3,4 +3,6 @@
 #include "scheduling/dispatch_case.h"
 #include "scheduling/lambda_bisection.h"
 
-int econ_main() { return scheduling::run_dispatch(econ::dispatch, scheduling::Form::Bisection); }
+int econ_main() {
+  return scheduling::run_dispatch(econ::dispatch, scheduling::Form::Bisection);
+}

@@ -3,4 +3,6 @@
 #include "scheduling/dispatch_case.h"
 #include "scheduling/newton_dispatch.h"
 
-int econnewton_main() { return scheduling::run_dispatch(econnewton::dispatch, scheduling::Form::Newton); }
+int econnewton_main() {
+  return scheduling::run_dispatch(econnewton::dispatch, scheduling::Form::Newton);
+}

@@ -6,6 +6,7 @@
 
 #include "platform/console.h"
 #include "tests/harness/session.h"
+#include "tests/scheduling/dispatch_fixture.h"
 
 using scheduling::DispatchCase;
 
@@ -104,22 +105,17 @@ TEST(DispatchCase, RowsJoinedOrSplitOverLinesReadTheSame) {
 }
 
 TEST(DispatchCase, SaveReadBackGivesTheSameCaseAndResultLinesAreIgnored) {
-  DispatchCase c;
-  c.NUNITS = 3;
+  DispatchCase c = three_units();
   c.Powdis = 432.5f;
-  c.Phigh = {200, 150.25f, 300};
-  c.Plow = {10, 20.5f, 0};
-  c.Ofset = {561, 310, 78};
-  c.Uincr = {7.92f, 7.85f, 7.97f};
-  c.Quadt = {0.001562f, 0.00194f, 0.00482f};
+  c.Phigh[2] = 150.25f;
+  c.Plow[2] = 20.5f;
+  c.Quadt[3] = 0.00001f;  // the smallest that the format keeps
   c.minup = {4, 3, 1};
   c.mindn = {2, 5, 1};
   c.tcold = {3, 2, 1};
   c.hstrt = {150, 170, 500};
   c.cstrt = {350, 400, 1100};
-  c.Bmatrix[1] = {0.0000676f, 0.00000953f, -0.00000507f};
-  c.Bmatrix[2] = {0.00000953f, 0.0000521f, 0.00000901f};
-  c.Bmatrix[3] = {-0.00000507f, 0.00000901f, 0.0000294f};
+  c.Bmatrix[1][3] = -0.123456789f;
   c.PN = {180.123f, 120.5f, 140};
   c.total_cost = 4567.891f;
   c.lamb = 9.876f;

@@ -25,7 +25,9 @@ const char* const base_file =
     " -0.001545100 0.000056700\r\n";
 
 // The twelve case rows of a saved file, without the appended results.
-std::string case_rows(const std::string& saved) { return saved.substr(0, saved.find("Cost = $")); }
+std::string case_rows(const std::string& saved) {
+  return saved.substr(0, saved.find("Cost = $"));
+}
 
 struct Program {
   const char* name;
@@ -57,20 +59,23 @@ TEST(DispatchSession, FirstRunWritesBaseCaseSolvesAndShowsTheTable) {
     plat::CapturedRun r = harness::run_session(programs[p].main, "NN");  // no new case, no save
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(harness::read_file("econ.sss"), base_file);
-    EXPECT_TRUE(r.trace.starts_with("Created econ.sss from base case.\n"
-                                    "from econ.sss NUNITS =  2 Powdis =  108.125\n"
-                                    "Bmatrix\n"
-                                    " 0.000103600 0.001649900\n"
-                                    " -0.001545100 0.000056700\n"
-                                    "Data read from old file econ.sss\n"))
+    EXPECT_TRUE(
+        r.trace.starts_with("Created econ.sss from base case.\n"
+                            "from econ.sss NUNITS =  2 Powdis =  108.125\n"
+                            "Bmatrix\n"
+                            " 0.000103600 0.001649900\n"
+                            " -0.001545100 0.000056700\n"
+                            "Data read from old file econ.sss\n"))
         << r.trace.substr(0, 300);
     EXPECT_NE(r.trace.find("Convergence in economic dispatch. iter ="), std::string::npos);
     EXPECT_EQ(r.screen.row(2), "   Economic Dispatch of  108.125 MW of power with  2 Generating Units");
-    EXPECT_EQ(r.screen.row(4), "-----------------------------------------------------------------------------");
+    EXPECT_EQ(r.screen.row(4),
+              "-----------------------------------------------------------------------------");
     EXPECT_EQ(r.screen.row(6), expected[p].head);
     EXPECT_EQ(r.screen.row(7), expected[p].unit1);
     EXPECT_EQ(r.screen.row(8), expected[p].unit2);
-    EXPECT_EQ(r.screen.row(10), " ------------------------------------------------------------------------------");
+    EXPECT_EQ(r.screen.row(10),
+              " ------------------------------------------------------------------------------");
     EXPECT_EQ(r.screen.row(11), expected[p].total);
     EXPECT_EQ(r.screen.row(13), "Do you want to run a new case ? Enter Y for yes, N for no.");
     EXPECT_EQ(r.screen.row(15), "Do you want to save this case ? Enter Y for yes, N for no.");
@@ -161,7 +166,8 @@ TEST(DispatchSession, NoConvergenceShowsTheFailureScreenAndKeepsTheFile) {
     harness::write_file("econ.sss", k.file);
     plat::CapturedRun r = harness::run_session(k.prog.main, "k");
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(r.trace.ends_with("No convergence in economic dispatch\n")) << r.trace.substr(r.trace.size() - 200);
+    EXPECT_TRUE(r.trace.ends_with("No convergence in economic dispatch\n"))
+        << r.trace.substr(r.trace.size() - 200);
     EXPECT_EQ(r.console.find("Economic Dispatch of"), std::string::npos);
     EXPECT_EQ(r.screen.text(),
               "\n NO CONVERGENCE IN ECONOMIC DISPATCH ITERATIONS.\n\n Enter anything on keyboard to return.");
@@ -192,6 +198,7 @@ TEST(DispatchSession, RealExecutablesRunFirstCaseThenANewPowerAndSave) {
     EXPECT_NE(r.err.find("Economic Dispatch of  120.000 MW"), std::string::npos);
     const std::string saved = harness::read_file("econ.sss");
     EXPECT_TRUE(saved.starts_with("  2   120.000\r\n   50.000  100.000\r\n")) << saved;
-    EXPECT_NE(saved.find(" for  120.000 MW\r\nGenerator dispatch powers are:\r\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find(" for  120.000 MW\r\nGenerator dispatch powers are:\r\n"), std::string::npos)
+        << saved;
   }
 }

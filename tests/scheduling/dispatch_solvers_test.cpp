@@ -7,6 +7,7 @@
 #include "scheduling/dispatch_case.h"
 #include "scheduling/lambda_bisection.h"
 #include "scheduling/newton_dispatch.h"
+#include "tests/scheduling/dispatch_fixture.h"
 
 using scheduling::DispatchCase;
 
@@ -15,25 +16,6 @@ namespace {
 // The base case as read from the file: the outputs start at Phigh.
 DispatchCase base() {
   DispatchCase c = scheduling::base_case();
-  for (int i = 1; i <= c.NUNITS; ++i) c.PN[i] = c.Phigh[i];
-  return c;
-}
-
-// Three units, all inside their limits at the optimum, symmetric losses of about 2 MW.
-// (With ten times these losses the bisection loses its bracket: the incremental losses
-// of a pass lag the outputs, and early halvings are decided on stale penalty factors.)
-DispatchCase three_units() {
-  DispatchCase c;
-  c.NUNITS = 3;
-  c.Powdis = 850;
-  c.Phigh = {600, 400, 200};
-  c.Plow = {150, 100, 50};
-  c.Ofset = {561, 310, 78};
-  c.Uincr = {7.92f, 7.85f, 7.97f};
-  c.Quadt = {0.001562f, 0.00194f, 0.00482f};
-  c.Bmatrix[1] = {0.00000676f, 0.000000953f, -0.000000507f};
-  c.Bmatrix[2] = {0.000000953f, 0.00000521f, 0.000000901f};
-  c.Bmatrix[3] = {-0.000000507f, 0.000000901f, 0.00000294f};
   for (int i = 1; i <= c.NUNITS; ++i) c.PN[i] = c.Phigh[i];
   return c;
 }
@@ -98,8 +80,9 @@ TEST(Bisection, BaseCaseHoldsUnit2AtItsLimitAndGenerationMeetsPowdis) {
   const int iter = std::stoi(trace.substr(conv + 40, 2));
   EXPECT_LE(iter, 30);
   EXPECT_EQ(trace.substr(conv + 42, 26), " ansr =    8.137   100.000");
-  EXPECT_TRUE(trace.starts_with("B11  = 0.000103600\nB12  = 0.001649900\nunit # 1 Dpldpn = 0.020839998\n"
-                                "unit # 1  PN=   50.000  lamb =   52.500 PsubL = 8.50850\n"))
+  EXPECT_TRUE(
+      trace.starts_with("B11  = 0.000103600\nB12  = 0.001649900\nunit # 1 Dpldpn = 0.020839998\n"
+                        "unit # 1  PN=   50.000  lamb =   52.500 PsubL = 8.50850\n"))
       << trace.substr(0, 200);
 }
 
@@ -193,14 +176,13 @@ TEST(Newton, OptimalityConditionsHoldAtTheSolution) {
 }
 
 TEST(Newton, EverySolutionStartsAfreshFromAnEvenShare) {
-  DispatchCase c = three_units();
-  ASSERT_TRUE(solve(econnewton::dispatch, c));
-  DispatchCase again = c;
+  DispatchCase fresh = three_units();
+  std::string first_trace, second_trace;
+  ASSERT_TRUE(solve(econnewton::dispatch, fresh, &first_trace));
+  // A case left at other outputs and lambda, as after an earlier solution.
+  DispatchCase again = three_units();
   again.PN = {1, 2, 3};
   again.lamb = 99;
-  std::string first_trace, second_trace;
-  DispatchCase fresh = three_units();
-  ASSERT_TRUE(solve(econnewton::dispatch, fresh, &first_trace));
   ASSERT_TRUE(solve(econnewton::dispatch, again, &second_trace));
   EXPECT_EQ(first_trace, second_trace);
   for (int i = 1; i <= 3; ++i) EXPECT_EQ(again.PN[i], fresh.PN[i]);
