@@ -18,6 +18,29 @@ void write_trailer(plat::TextFile& out, const Trailer& t) {
   out.printf("%s  %s  %d  %d\n", t.word1.c_str(), t.word2.c_str(), t.n1, t.n2);
 }
 
+void start_console() {
+  plat::textmode_c80();
+  plat::normal_cursor();
+  plat::clrscr();
+}
+
+plat::FieldReader open_case(const char* name, const std::function<void(plat::TextFile&)>& write_example) {
+  plat::LoadedCase file = plat::load_case_file({name, write_example});
+  return plat::FieldReader(std::move(file.text), name);
+}
+
+int read_choice(int symmetry_choice) {
+  int choice = symmetry_choice + 1;
+  plat::scan("%d", choice);
+  return choice < 0 ? symmetry_choice : choice;
+}
+
+void ask_symmetry(int row, const char* prompt, short& flag) {
+  loadflow::clearlineat(1, row);
+  plat::cputs(prompt);
+  plat::scan("%d", flag);
+}
+
 Complex ask_complex(int item, int row, Complex current) {
   loadflow::clearlineat(1, row);
   plat::cprintf(" Please enter real(space)imag data for input item #%d, then return.", item);

@@ -3,6 +3,7 @@
 // trace, and the prompts of their one-screen dialogue.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "linemodels/sequence_operator.h"
@@ -77,6 +78,26 @@ inline int item_column(int item) {
   return (item - 1) % 3 + 1;
 }
 
+// The start of both programs: colour text mode, normal cursor, clear screen.
+void start_console();
+// The case file's text for a FieldReader; the example is written first when the file is
+// found nowhere.
+plat::FieldReader open_case(const char* name, const std::function<void(plat::TextFile&)>& write_example);
+// Console, operators and case of a converter at its start: the example is written when
+// the case file is found nowhere, then the file is read (read_case and write_record of
+// the program's own namespace).
+template <typename Case>
+void start_program(Case& c, const char* name, const Case& example) {
+  start_console();
+  c.ops = build_sequence_operators();
+  plat::FieldReader reader = open_case(name, [&](plat::TextFile& f) { write_record(f, example); });
+  read_case(reader, c);
+}
+// The menu choice ("%d"). A negative one counts as symmetry_choice; an answer that is not
+// a number as an invalid item.
+int read_choice(int symmetry_choice);
+// The symmetry prompt on the cleared row and a "%d" into the flag.
+void ask_symmetry(int row, const char* prompt, short& flag);
 // " Please enter real(space)imag data for input item #N, then return." on the cleared
 // row, then two reals. A part that is not typed as a finite number keeps its value.
 Complex ask_complex(int item, int row, Complex current);

@@ -2,7 +2,6 @@
 // grounded neutral, edited and recomputed on one screen.
 #include "linemodels/calcy012.h"
 #include "linemodels/calcybus.h"
-#include "loadflow/clearlineat.h"
 
 namespace yabc2y012 {
 
@@ -60,16 +59,7 @@ void save(const Case& c) {
 int yabc2y012_main() {
   using namespace yabc2y012;
   Case c;
-  plat::textmode_c80();
-  plat::normal_cursor();
-  plat::clrscr();
-  c.ops = linemodels::build_sequence_operators();
-
-  const Case example = example_case();
-  plat::LoadedCase file =
-      plat::load_case_file({case_file, [&](plat::TextFile& f) { write_record(f, example); }});
-  plat::FieldReader reader(file.text, case_file);
-  read_case(reader, c);
+  linemodels::start_program(c, case_file, example_case());
   plat::tprintf("from file abc's %d  %7.4f  %7.4f  %7.4f  %7.4f  %7.4f  %7.4f %s    %s    %d    %d\n",
                 c.symmetry, c.input(1, 1).re, c.input(1, 1).im, c.input(1, 2).re, c.input(1, 2).im,
                 c.input(1, 3).re, c.input(1, 3).im, c.trailer.word1.c_str(), c.trailer.word2.c_str(),
@@ -78,9 +68,7 @@ int yabc2y012_main() {
 
   for (;;) {
     draw(c);
-    int choice = symmetry_choice + 1;  // an answer that is not a number is an invalid item
-    plat::scan("%d", choice);
-    if (choice < 0) choice = symmetry_choice;
+    const int choice = linemodels::read_choice(symmetry_choice);
     if (choice == 0) {
       if (linemodels::wants_save(prompt_row)) save(c);
       linemodels::leave_console();
@@ -92,9 +80,7 @@ int yabc2y012_main() {
         linemodels::message_and_key(
             prompt_row, " Not stored: the neutral's YaN+YbN+YcN+YNG would be 0. Hit any key to continue.");
     } else if (choice == symmetry_choice) {
-      loadflow::clearlineat(1, prompt_row);
-      plat::cputs("Please enter 1 for symmetry, or 0 for non-symmetry.");
-      plat::scan("%d", c.symmetry);
+      linemodels::ask_symmetry(prompt_row, "Please enter 1 for symmetry, or 0 for non-symmetry.", c.symmetry);
     } else {
       linemodels::invalid_item(error_row);
     }

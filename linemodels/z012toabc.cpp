@@ -1,7 +1,6 @@
 // z012toabc: the phase impedance matrix of a sequence impedance matrix, edited and
 // recomputed on one screen.
 #include "linemodels/calczabc.h"
-#include "loadflow/clearlineat.h"
 
 namespace z012toabc {
 
@@ -45,23 +44,12 @@ void draw(const Case& c) {
 int z012toabc_main() {
   using namespace z012toabc;
   Case c;
-  plat::textmode_c80();
-  plat::normal_cursor();
-  plat::clrscr();
-  c.ops = linemodels::build_sequence_operators();
-
-  const Case example = example_case();
-  plat::LoadedCase file =
-      plat::load_case_file({case_file, [&](plat::TextFile& f) { write_record(f, example); }});
-  plat::FieldReader reader(file.text, case_file);
-  read_case(reader, c);
+  linemodels::start_program(c, case_file, example_case());
   calczabc(c);
 
   for (;;) {
     draw(c);
-    int choice = symmetry_choice + 1;  // an answer that is not a number is an invalid item
-    plat::scan("%d", choice);
-    if (choice < 0) choice = symmetry_choice;
+    const int choice = linemodels::read_choice(symmetry_choice);
     if (choice == 0) {
       if (linemodels::wants_save(prompt_row))
         plat::save_case_file(case_file, [&](plat::TextFile& f) { write_record(f, c); });
@@ -72,9 +60,7 @@ int z012toabc_main() {
       const Complex current = c.Z012(linemodels::item_row(choice), linemodels::item_column(choice));
       set_item(c, choice, linemodels::ask_complex(choice, prompt_row, current));
     } else if (choice == symmetry_choice) {
-      loadflow::clearlineat(1, prompt_row);
-      plat::cputs(" Please enter 1 for symmetry or 0 for no symmetry.");
-      plat::scan("%d", c.symmetry);
+      linemodels::ask_symmetry(prompt_row, " Please enter 1 for symmetry or 0 for no symmetry.", c.symmetry);
     } else {
       linemodels::invalid_item(prompt_row);
     }

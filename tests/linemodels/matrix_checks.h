@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "platform/complex.h"
+#include "tests/harness/session.h"
 
 // |got - want| <= tol scale for both parts. The operator a is exact only to about 5e-6,
 // so a transformed matrix carries an error relative to its largest entries.
@@ -35,4 +37,31 @@ inline std::string dos(const std::string& text) {
   std::string s;
   for (char ch : text) s += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
   return s;
+}
+
+struct RefusedFile {
+  std::string file, line;  // the case file's text and the one line that refuses it
+};
+// Each file ends the program with status 1 and its line before anything is saved.
+inline void expect_refused(int (*program_main)(), const std::string& name,
+                           const std::vector<RefusedFile>& rows) {
+  for (const RefusedFile& r : rows) {
+    harness::TempDir dir;
+    harness::write_file(name, r.file);
+    plat::CapturedRun run = harness::run_session(program_main, "0\ny");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.trace, r.line);
+    EXPECT_EQ(harness::read_file(name), r.file);
+  }
+}
+
+// A case file that lies only in a PATH directory is not opened and no example is written.
+inline void expect_path_only_copy_refused(const std::string& program, const std::string& name,
+                                          const std::string& path_dir) {
+  harness::TempDir here;
+  harness::ProcessResult run =
+      harness::run_program(program, "0\ny", here.path(), {{"PATH", path_dir + ":/usr/bin:/bin"}});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "Cannot open input file.\n");
+  EXPECT_FALSE(harness::exists(name));
 }

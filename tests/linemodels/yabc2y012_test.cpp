@@ -320,32 +320,24 @@ TEST(Yabc2y012Session, TypedValueThatIsolatesTheNeutralIsNotStored) {
 }
 
 TEST(Yabc2y012Session, FileThatDoesNotFitIsRefusedWithOneLine) {
-  struct Row {
-    std::string file, line;
-  } rows[] = {
-      {record(1,
-              " 0.0000   0.0000   0.0000   0.0000   0.0000   0.0000\n"
-              " 0.0000   0.0000   0.0000   0.0000   0.0000   0.0000\n"
-              " 0.0000   0.0000   0.0000   0.0000   0.0000   0.0000\n",
-              " 0.0000   0.0000"),
-       "Yabcypn.sss: neutral-to-ground line: YNG: YaN + YbN + YcN + YNG is 0, so the neutral cannot be "
-       "eliminated\n"},
-      {record(1, example_rows, " 1.0000   1.0000", "N  N  0"),
-       "Yabcypn.sss: trailer: second number: missing (the file ends early)\n"},
-      {record(1, example_rows, " 1.0000   1.0000", "NORTH  N  0  90"),
-       "Yabcypn.sss: trailer: first word: \"NORTH\" longer than 4 characters\n"},
-      {record(1, example_rows, " 1.0000   x"),
-       "Yabcypn.sss: neutral-to-ground line: YNG imaginary part: not a number: \"x\"\n"},
-      {"70000\n", "Yabcypn.sss: symmetry line: symmetry flag: out of range: 70000\n"},
-  };
-  for (const Row& r : rows) {
-    harness::TempDir dir;
-    harness::write_file("Yabcypn.sss", r.file);
-    plat::CapturedRun run = harness::run_session(yabc2y012_main, "0\ny");
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.trace, r.line);
-    EXPECT_EQ(harness::read_file("Yabcypn.sss"), r.file);
-  }
+  expect_refused(
+      yabc2y012_main, "Yabcypn.sss",
+      {
+          {record(1,
+                  " 0.0000   0.0000   0.0000   0.0000   0.0000   0.0000\n"
+                  " 0.0000   0.0000   0.0000   0.0000   0.0000   0.0000\n"
+                  " 0.0000   0.0000   0.0000   0.0000   0.0000   0.0000\n",
+                  " 0.0000   0.0000"),
+           "Yabcypn.sss: neutral-to-ground line: YNG: YaN + YbN + YcN + YNG is 0, so the neutral cannot be "
+           "eliminated\n"},
+          {record(1, example_rows, " 1.0000   1.0000", "N  N  0"),
+           "Yabcypn.sss: trailer: second number: missing (the file ends early)\n"},
+          {record(1, example_rows, " 1.0000   1.0000", "NORTH  N  0  90"),
+           "Yabcypn.sss: trailer: first word: \"NORTH\" longer than 4 characters\n"},
+          {record(1, example_rows, " 1.0000   x"),
+           "Yabcypn.sss: neutral-to-ground line: YNG imaginary part: not a number: \"x\"\n"},
+          {"70000\n", "Yabcypn.sss: symmetry line: symmetry flag: out of range: 70000\n"},
+      });
 }
 
 TEST(Yabc2y012Program, ExampleChangeSaveRestartAndPathOnlyFile) {
@@ -376,10 +368,5 @@ TEST(Yabc2y012Program, ExampleChangeSaveRestartAndPathOnlyFile) {
   EXPECT_NE(again.err.find("Pos Seq   (  0.0000,  0.0000)     ( 4.9999,  2.0000)"), std::string::npos);
 
   // A copy found only along PATH is not the file the program opens.
-  harness::TempDir here;
-  harness::ProcessResult path_only =
-      harness::run_program("yabc2y012", "0\ny", here.path(), {{"PATH", dir.path() + ":/usr/bin:/bin"}});
-  EXPECT_EQ(path_only.status, 1);
-  EXPECT_EQ(path_only.out, "Cannot open input file.\n");
-  EXPECT_FALSE(harness::exists("Yabcypn.sss"));
+  expect_path_only_copy_refused("yabc2y012", "Yabcypn.sss", dir.path());
 }

@@ -166,23 +166,14 @@ TEST(Z012toabcSession, ExampleScreenEditsSaveAndRestart) {
 }
 
 TEST(Z012toabcSession, FileThatDoesNotFitIsRefusedWithOneLine) {
-  struct Row {
-    std::string file, line;
-  } rows[] = {
-      {"1\n 2.0000   2.0000\n",
-       "zpnzabc.sss: matrix row 1: [1][2] real part: missing (the file ends early)\n"},
-      {example_file.substr(0, example_file.size() - 2) + "x\n",
-       "zpnzabc.sss: trailer: second number: not a whole number: \"9x\"\n"},
-      {"one\n", "zpnzabc.sss: symmetry line: symmetry flag: not a whole number: \"one\"\n"},
-  };
-  for (const Row& r : rows) {
-    harness::TempDir dir;
-    harness::write_file("zpnzabc.sss", r.file);
-    plat::CapturedRun run = harness::run_session(z012toabc_main, "0\ny");
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.trace, r.line);
-    EXPECT_EQ(harness::read_file("zpnzabc.sss"), r.file);
-  }
+  expect_refused(z012toabc_main, "zpnzabc.sss",
+                 {
+                     {"1\n 2.0000   2.0000\n",
+                      "zpnzabc.sss: matrix row 1: [1][2] real part: missing (the file ends early)\n"},
+                     {example_file.substr(0, example_file.size() - 2) + "x\n",
+                      "zpnzabc.sss: trailer: second number: not a whole number: \"9x\"\n"},
+                     {"one\n", "zpnzabc.sss: symmetry line: symmetry flag: not a whole number: \"one\"\n"},
+                 });
 }
 
 TEST(Z012toabcProgram, ExampleChangeSaveRestartAndPathOnlyFile) {
@@ -203,10 +194,5 @@ TEST(Z012toabcProgram, ExampleChangeSaveRestartAndPathOnlyFile) {
   EXPECT_NE(again.err.find("(#5)( 4.0000,  4.0000)"), std::string::npos);
   EXPECT_NE(again.out.find("i,j,k =  1  1   3"), std::string::npos);
 
-  harness::TempDir here;
-  harness::ProcessResult path_only =
-      harness::run_program("z012toabc", "0\ny", here.path(), {{"PATH", dir.path() + ":/usr/bin:/bin"}});
-  EXPECT_EQ(path_only.status, 1);
-  EXPECT_EQ(path_only.out, "Cannot open input file.\n");
-  EXPECT_FALSE(harness::exists("zpnzabc.sss"));
+  expect_path_only_copy_refused("z012toabc", "zpnzabc.sss", dir.path());
 }
