@@ -178,3 +178,27 @@ TEST(PflowProgram, ZeroTapRatioOrSlackVoltageIsRefusedAndTheCaseKept) {
     EXPECT_TRUE(has(text, " 142.700 140.700\n"));
   }
 }
+
+TEST(PflowProgram, InjectionsGoToTheBusesTheyNameInAnyOrder) {
+  harness::TempDir dir;
+  harness::run_session(pflow_main, "0\n");
+  std::string text = harness::read_text("p_flow.sss");
+  // Records reversed, one bus named twice (the later record stands), in other letter case.
+  std::size_t base = text.find("  5   6  138.00 100000000.00\n");
+  ASSERT_NE(base, std::string::npos);
+  text = text.substr(0, base) +
+         "  2   7  138.00 100000000.00\n"
+         "ta138 171.1000 -57.3100\nMAR138 -7.6000  5.7000\nCP138 -99.0000  0.0000\ncp138 -25.6200  7.9200\n"
+         "TB138 -37.9000 23.1200\nLNL138 -37.3000  0.1000\nLNLTAP  0.0000  0.0000\n";
+  harness::write_file("p_flow.sss", text);
+  plat::CapturedRun r = harness::run_session(pflow_main, kSolve + "0\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(has(r.trace, "bus  4     CP138    -25.62        7.92   MW, MVars\n"));
+  EXPECT_TRUE(has(r.trace, "bus  6     TA138    171.10      -57.31   MW, MVars\n"));
+  EXPECT_TRUE(has(r.console, "\n Bus     MAR138 V=  1.0341 p.u., angle = 0.00000 deg.\n"));
+  EXPECT_TRUE(has(r.console, "\n Bus      TA138 V=  1.0301 p.u., angle = 1.33310 deg.\n"));
+
+  // A bus that no record names injects nothing (delete TB138's record, position 5).
+  r = harness::run_session(pflow_main, "-2\nd5\nn" + kPages + "0\n");
+  EXPECT_TRUE(has(r.trace, "bus  3     TB138      0.00        0.00   MW, MVars\n"));
+}
