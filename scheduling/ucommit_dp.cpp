@@ -253,7 +253,9 @@ void forward_stage(UnitCommitCase& d, int s) {
           if (K < d.minup[u]) feasible = false;
         }
       }
-      if (feasible && t < best) {  // ties keep the earlier, higher predecessor
+      // Ties keep the earlier, higher predecessor. The first feasible one is taken
+      // whatever its cost, so a day dearer than NO_PATH still has a schedule.
+      if (feasible && (mstar == 0 || t < best)) {
         best = t;
         d.PATH[s][k] = j;
         mstar = m;

@@ -204,6 +204,14 @@ TEST(Commitment, EqualCostsKeepTheEarlierPredecessor) {
   ucfix::expect_valid_schedule(d);
 }
 
+TEST(Commitment, DayDearerThanTheNoPathCostStillHasASchedule) {
+  auto d = base_case();
+  for (int u = 1; u <= 4; ++u) d.Ofset[u] += 80000.0f;  // at least 80000 $/h an hour
+  ASSERT_EQ(run(d).outcome, Outcome::Solved);
+  EXPECT_GT(d.CUM[8], 1000000.0f);
+  ucfix::expect_valid_schedule(d);
+}
+
 TEST(Commitment, LevelWhoseMinimumsExceedTheLoadIsNoCandidate) {
   auto d = base_case();
   d.ldsr[6] = 170.0f;  // below level 15's 180 MW of minimums

@@ -73,7 +73,7 @@ inline void expect_valid_schedule(const UnitCommitCase& d) {
       lr = unitcommit::loadstate(d, d.LEVEL[h], d.ldsr[h]);
     }
     ASSERT_TRUE(lr.ok);
-    EXPECT_NEAR(d.CUM[h] - prev_cum, lr.cost + start, 0.05f);
+    EXPECT_NEAR(d.CUM[h] - prev_cum, lr.cost + start, 0.05f + 2e-7f * d.CUM[h]);
     prev_cum = d.CUM[h];
     prev_state = state;
   }

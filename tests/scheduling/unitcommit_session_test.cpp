@@ -142,15 +142,16 @@ TEST(UnitcommitSession, CasesThatCannotBeCommittedAreRefusedBeforeASchedule) {
     const char* what;
     std::function<void(unitcommit::UnitCommitCase&)> change;
     std::string last_line;
+    bool before_computing;
   } cases[] = {
       {"three units", [](auto& d) { d.NGSYS = 3; },
-       "ucomt.sss holds 3 units: the commitment schedules exactly 4.\n"},
+       "ucomt.sss holds 3 units: the commitment schedules exactly 4.\n", true},
       {"inithr 0", [](auto& d) { d.inithr[4] = 0; },
-       "ucomt.sss: inithr of unit 4 is 0: give the hours on (+n) or off (-n) before hour 1.\n"},
+       "ucomt.sss: inithr of unit 4 is 0: give the hours on (+n) or off (-n) before hour 1.\n", true},
       {"cstate of no level", [](auto& d) { d.cstate = 21; },
-       "ucomt.sss: cstate 21 is the state of no power level: the commitment has no start.\n"},
+       "ucomt.sss: cstate 21 is the state of no power level: the commitment has no start.\n", false},
       {"load above every level", [](auto& d) { d.ldsr[8] = 720.0f; },
-       "No feasible schedule: no level of hour 8 can be reached from the initial state.\n"},
+       "No feasible schedule: no level of hour 8 can be reached from the initial state.\n", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -162,6 +163,7 @@ TEST(UnitcommitSession, CasesThatCannotBeCommittedAreRefusedBeforeASchedule) {
     ASSERT_GE(r.trace.size(), c.last_line.size());
     EXPECT_EQ(r.trace.substr(r.trace.size() - c.last_line.size()), c.last_line);
     EXPECT_EQ(r.trace.find("SOLUTION"), std::string::npos);
+    EXPECT_EQ(r.trace.find("Binary States") == std::string::npos, c.before_computing);
     EXPECT_EQ(harness::read_file("ucomt.sss"), before);
   }
   TempDir dir;
