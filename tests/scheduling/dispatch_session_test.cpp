@@ -136,6 +136,21 @@ TEST(DispatchSession, LossCoefficientLoopEndsOnAnyRowOrColumnOutsideTheCase) {
   }
 }
 
+TEST(DispatchSession, TypedNumberBeyondTheFloatRangeKeepsTheOldValue) {
+  // Power, unit 1's Ofset and B11 typed as 1e39; then save and start again.
+  const std::string script = "YY1e39\nY1\nY1e39\nNNY1 1 1e39\n0 0 0\nNY";
+  for (const Program& prog : programs) {
+    SCOPED_TRACE(prog.name);
+    harness::TempDir dir;
+    harness::write_file("econ.sss", base_file);
+    plat::CapturedRun r = harness::run_session(prog.main, script);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(case_rows(harness::read_file("econ.sss")), base_file);
+    plat::CapturedRun again = harness::run_session(prog.main, "NN");
+    EXPECT_EQ(again.status, 0) << again.trace.substr(0, 200);
+  }
+}
+
 TEST(DispatchSession, UnitNumberOutsideTheCaseSkipsTheUnitChange) {
   for (const char* unit : {"0\n", "3\n", "10\n", "99\n", "-4\n"}) {
     SCOPED_TRACE(unit);
