@@ -1,5 +1,7 @@
 // The console side of econ and econnewton: the result table, the Y/N case editor, the
 // failure screen and the save.
+#include <cmath>
+
 #include "loadflow/clearlineat.h"
 #include "platform/console.h"
 #include "scheduling/dispatch_case.h"
@@ -25,11 +27,23 @@ void dispatch_screen() {
   loadflow::clearlineat(1, 1);
 }
 
+// A number beyond the 32-bit range would be saved as a text that no reading accepts,
+// and the case file could not be opened again: such an answer keeps the old value.
+void finite_answer(float typed, float& value) {
+  if (std::isfinite(typed)) value = typed;
+}
+
+void read_value(float& value) {
+  float typed = value;
+  plat::scan("%f", typed);
+  finite_answer(typed, value);
+}
+
 void ask_value(const char* change, const char* enter, float& value) {
   plat::cputs(change);
   if (!yes(plat::getch())) return;
   plat::cputs(enter);
-  plat::scan("%f", value);
+  read_value(value);
 }
 
 void show_loss_coefficients(const DispatchCase& c) {
@@ -50,7 +64,7 @@ void edit_loss_coefficients(DispatchCase& c) {
     float value = 0;
     const int stored = plat::scan("%d %d %f", i, j, value);
     if (i <= 0 || i > c.NUNITS || j > c.NUNITS) return;
-    if (j >= 1 && stored == 3) c.Bmatrix[i][j] = value;
+    if (j >= 1 && stored == 3) finite_answer(value, c.Bmatrix[i][j]);
   }
 }
 
@@ -99,7 +113,7 @@ void case_editor(DispatchCase& c) {
   plat::cputs("\r\n Do you want to change the total power dispatched? enter (Y/N) : ");
   if (yes(plat::getch())) {
     plat::cputs("\r\n Input new power to dispatch (MW): ");
-    plat::scan("%f", c.Powdis);
+    read_value(c.Powdis);
   }
   plat::cputs("\r\n Change data on a generating unit or loss coefficients? enter (Y/N) : ");
   if (!yes(plat::getch())) return;

@@ -113,11 +113,17 @@ bool dispatch(DispatchCase& c) {
       else
         c.lamb = v;
     }
+    // A step that overflowed (a nearly singular Jacobian) leaves NaN, which must not
+    // pass for a small change: it is carried into ederr, and the dispatch has failed.
     float ederr = 0;
-    for (int i = 1; i <= n; ++i) ederr = std::fmax(ederr, std::fabs(x[i] - next[i]));
+    for (int i = 1; i <= n; ++i) {
+      const float change = std::fabs(x[i] - next[i]);
+      if (!(change <= ederr)) ederr = change;
+    }
     x = next;
     plat::tprintf("Iter= %2d ederr= %7.5f\n", iter, static_cast<double>(ederr));
     plat::tputs("\n");
+    if (!std::isfinite(ederr)) return false;
     if (ederr < tolerance) {
       plat::tprintf("Convergence in economic dispatch. iter =%2d ederr = %7.5f\n", iter,
                     static_cast<double>(ederr));

@@ -35,6 +35,12 @@ struct Program {
 };
 const Program programs[] = {{"econ", econ_main}, {"econnewton", econnewton_main}};
 
+// A session on the base case file, in the current (temporary) folder.
+plat::CapturedRun run_on_base_file(int (*program_main)(), const std::string& script) {
+  harness::write_file("econ.sss", base_file);
+  return harness::run_session(program_main, script);
+}
+
 }  // namespace
 
 TEST(DispatchSession, FirstRunWritesBaseCaseSolvesAndShowsTheTable) {
@@ -96,8 +102,7 @@ TEST(DispatchSession, EditedCaseIsSolvedAgainAndSavedWithItsResults) {
   for (const Program& prog : programs) {
     SCOPED_TRACE(prog.name);
     harness::TempDir dir;
-    harness::write_file("econ.sss", base_file);
-    plat::CapturedRun r = harness::run_session(prog.main, script);
+    plat::CapturedRun r = run_on_base_file(prog.main, script);
     EXPECT_EQ(r.status, 0);
     const std::string saved = harness::read_text("econ.sss");
     EXPECT_EQ(case_rows(saved),
@@ -128,11 +133,24 @@ TEST(DispatchSession, LossCoefficientLoopEndsOnAnyRowOrColumnOutsideTheCase) {
   for (const char* exit_entry : {"0 0 9\n", "3 1 1\n", "-1 1 1\n", "1 3 1\n", "x\n"}) {
     SCOPED_TRACE(exit_entry);
     harness::TempDir dir;
-    harness::write_file("econ.sss", base_file);
     // No new power, edit without a unit (-1), see the coefficients, exit, then save.
-    plat::CapturedRun r = harness::run_session(econ_main, std::string("YNY-1\nY") + exit_entry + "NY");
+    plat::CapturedRun r = run_on_base_file(econ_main, std::string("YNY-1\nY") + exit_entry + "NY");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(case_rows(harness::read_file("econ.sss")), base_file);
+  }
+}
+
+TEST(DispatchSession, TypedNumberBeyondTheFloatRangeKeepsTheOldValue) {
+  // Power, unit 1's Ofset and B11 typed as 1e39; then save and start again.
+  const std::string script = "YY1e39\nY1\nY1e39\nNNY1 1 1e39\n0 0 0\nNY";
+  for (const Program& prog : programs) {
+    SCOPED_TRACE(prog.name);
+    harness::TempDir dir;
+    plat::CapturedRun r = run_on_base_file(prog.main, script);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(case_rows(harness::read_file("econ.sss")), base_file);
+    plat::CapturedRun again = harness::run_session(prog.main, "NN");
+    EXPECT_EQ(again.status, 0) << again.trace.substr(0, 200);
   }
 }
 
@@ -140,9 +158,8 @@ TEST(DispatchSession, UnitNumberOutsideTheCaseSkipsTheUnitChange) {
   for (const char* unit : {"0\n", "3\n", "10\n", "99\n", "-4\n"}) {
     SCOPED_TRACE(unit);
     harness::TempDir dir;
-    harness::write_file("econ.sss", base_file);
     // Straight on to the loss-coefficient question: N, then no new case, save.
-    plat::CapturedRun r = harness::run_session(econnewton_main, std::string("YNY") + unit + "NNY");
+    plat::CapturedRun r = run_on_base_file(econnewton_main, std::string("YNY") + unit + "NNY");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.console.find("Change the Ofset?"), std::string::npos);
     EXPECT_EQ(case_rows(harness::read_file("econ.sss")), base_file);

@@ -210,3 +210,18 @@ TEST(Newton, ZeroPivotInTheJacobianIsNoConvergence) {
   EXPECT_NE(trace.find("zero IP,IR,I,JK"), std::string::npos);
   EXPECT_EQ(trace.find("New values"), std::string::npos);
 }
+
+TEST(Newton, StepThatOverflowsToNotANumberIsNoConvergence) {
+  // A curvature of 2e-40 (a subnormal Quadt, not replaced since it is not 0) inverts to
+  // beyond the float range: the step is inf - inf.
+  DispatchCase c;
+  c.NUNITS = 2;
+  c.Powdis = 100;
+  c.Phigh = {500, 500};
+  c.Uincr = {8, 7};
+  c.Quadt = {1e-40f, 0.01f};
+  std::string trace;
+  EXPECT_FALSE(solve(econnewton::dispatch, c, &trace));
+  EXPECT_NE(trace.find("NEW=     nan"), std::string::npos);
+  EXPECT_EQ(trace.find("Convergence"), std::string::npos);
+}
