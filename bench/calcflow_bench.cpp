@@ -37,12 +37,18 @@ void run(benchmark::State& state, loadflow::NetworkCase (*make)(), loadflow::Flo
   }
 }
 
-void BM_ExampleRegulated(benchmark::State& s) { run(s, engine_cases::example_network, loadflow::FlowVariant::Regulated); }
-void BM_ExamplePolar(benchmark::State& s) { run(s, engine_cases::example_network, loadflow::FlowVariant::Polar); }
+void BM_ExampleRegulated(benchmark::State& s) {
+  run(s, engine_cases::example_network, loadflow::FlowVariant::Regulated);
+}
+void BM_ExamplePolar(benchmark::State& s) {
+  run(s, engine_cases::example_network, loadflow::FlowVariant::Polar);
+}
 void BM_TwentyBusRegulated(benchmark::State& s) {
   run(s, engine_cases::twenty_bus_network, loadflow::FlowVariant::Regulated);
 }
-void BM_TwentyBusPolar(benchmark::State& s) { run(s, engine_cases::twenty_bus_network, loadflow::FlowVariant::Polar); }
+void BM_TwentyBusPolar(benchmark::State& s) {
+  run(s, engine_cases::twenty_bus_network, loadflow::FlowVariant::Polar);
+}
 
 BENCHMARK(BM_ExampleRegulated);
 BENCHMARK(BM_ExamplePolar);

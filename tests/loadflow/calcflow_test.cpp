@@ -16,11 +16,11 @@
 #include "tests/harness/session.h"
 #include "tests/loadflow/fixtures/engine/cases.h"
 
+using engine_cases::example_network;
 using loadflow::FlowEngine;
 using loadflow::FlowOutcome;
 using loadflow::FlowVariant;
 using loadflow::NetworkCase;
-using engine_cases::example_network;
 
 namespace {
 
@@ -252,7 +252,8 @@ TEST(Calcflow, TransformerAndPhaseShifter) {
     }
     // Numbered by first appearance (1, 2, 4, 3), the slack exchanged with the last:
     // the transformer joins merged 3 and 2 and has its tap at merged 2 (input bus 2).
-    EXPECT_EQ((std::vector<int>{E.jumbus[1], E.jumbus[2], E.jumbus[3], E.jumbus[4]}), (std::vector<int>{4, 2, 1, 3}));
+    EXPECT_EQ((std::vector<int>{E.jumbus[1], E.jumbus[2], E.jumbus[3], E.jumbus[4]}),
+              (std::vector<int>{4, 2, 1, 3}));
     EXPECT_EQ(E.NLOF[2], 2);
     EXPECT_EQ(E.NLOT[2], 3);
     Solve s = solve(c, v);
@@ -273,8 +274,12 @@ std::vector<int> jumbus_of(const FlowEngine& E) {
 }
 
 // A line of 1% R and 5% X; R = X = 0 makes a jumper.
-engine_cases::Line line(int f, int t) { return {f, t, 1.0f, 5.0f, 1.0f}; }
-engine_cases::Line jumper(int f, int t) { return {f, t, 0.0f, 0.0f, 0.0f}; }
+engine_cases::Line line(int f, int t) {
+  return {f, t, 1.0f, 5.0f, 1.0f};
+}
+engine_cases::Line jumper(int f, int t) {
+  return {f, t, 0.0f, 0.0f, 0.0f};
+}
 
 }  // namespace
 
@@ -296,17 +301,18 @@ TEST(Calcflow, JumpersMergeTheirEndBuses) {
   // Lines 1-2, 3-4, 5-6 number the buses 1..6; a jumper 2-5 turns 5 into 2 and lowers
   // 6 to 5; the same jumper again changes nothing; a jumper from new bus 7 to bus 3
   // gives 7 the number 3.
-  NetworkCase c = engine_cases::make_case(std::vector<engine_cases::Bus>(7, {-1, -0.5f}),
-                                          {line(1, 2), line(3, 4), line(5, 6), jumper(2, 5), jumper(2, 5),
-                                           jumper(7, 3), line(6, 3)},
-                                          4, 1.0f);
+  NetworkCase c = engine_cases::make_case(
+      std::vector<engine_cases::Bus>(7, {-1, -0.5f}),
+      {line(1, 2), line(3, 4), line(5, 6), jumper(2, 5), jumper(2, 5), jumper(7, 3), line(6, 3)}, 4, 1.0f);
   c.PRINT = 11;
   Solve s = solve(c, FlowVariant::Polar);
   EXPECT_NE(s.output.find("\n  jumbus -a \n   1   2   3   4   2   5   3\n"), std::string::npos) << s.output;
   EXPECT_NE(s.output.find("switch slack jumbus[NBIN] =   5\n"), std::string::npos);
   // After the merging the trace at level > 1 shows the table line by line.
-  EXPECT_NE(s.trace.find("L, LNF[L],LNT[L]   4   2   5 \n  jumbus in L, LNF,LNT   2   2 \n\n   1   2   3   4   2   5   0\n"),
-            std::string::npos);
+  EXPECT_NE(
+      s.trace.find(
+          "L, LNF[L],LNT[L]   4   2   5 \n  jumbus in L, LNF,LNT   2   2 \n\n   1   2   3   4   2   5   0\n"),
+      std::string::npos);
 
   FlowEngine E(c, FlowVariant::Polar);
   {
@@ -330,7 +336,8 @@ TEST(Calcflow, JumpersMergeTheirEndBuses) {
 TEST(Calcflow, JumperFromALoadBusCarriesItsLoadCurrent) {
   harness::TempDir dir;
   // Bus 3 hangs on bus 2 by a jumper only: the jumper carries bus 3's load current.
-  NetworkCase c = engine_cases::make_case({{0, 0}, {-10, -2}, {-20, -5}}, {line(1, 2), jumper(3, 2)}, 1, 1.0f);
+  NetworkCase c =
+      engine_cases::make_case({{0, 0}, {-10, -2}, {-20, -5}}, {line(1, 2), jumper(3, 2)}, 1, 1.0f);
   c.PRINT = 1;
   Solve s = solve(c, FlowVariant::Regulated);
   ASSERT_EQ(s.outcome, FlowOutcome::Converged);
@@ -352,7 +359,8 @@ TEST(Calcflow, SlackNumberBeyondTheMergedBusesIsRefusedWithTheErrorLines) {
   c.Pin[3] = 9.0f;
   Solve s = solve(c, FlowVariant::Regulated);
   EXPECT_EQ(s.outcome, FlowOutcome::SlackTooHigh);
-  EXPECT_NE(s.trace.find("ERROR--Selection of slack bus is too high number due to jumpers.\n"), std::string::npos);
+  EXPECT_NE(s.trace.find("ERROR--Selection of slack bus is too high number due to jumpers.\n"),
+            std::string::npos);
   EXPECT_EQ(s.output, "ERROR--Selection of slack bus no. too high due to jumpers.\n");
   EXPECT_EQ(c.VMAG[1], 7.0f);
   EXPECT_EQ(c.Pin[3], 9.0f);
@@ -362,15 +370,18 @@ TEST(Calcflow, RegulatedBusesAreNumberedJustBeforeTheSlack) {
   harness::TempDir dir;
   // Six buses on a ring, regulated 2 and 4, slack 6: 1, 3, 5 become 1, 2, 3; 4 becomes
   // 4 and 2 becomes 5.
-  std::vector<engine_cases::Line> ring{line(1, 2), line(2, 3), line(3, 4), line(4, 5), line(5, 6), line(6, 1)};
+  std::vector<engine_cases::Line> ring{line(1, 2), line(2, 3), line(3, 4),
+                                       line(4, 5), line(5, 6), line(6, 1)};
   ring[0].reg_to = 1.02f;
   ring[2].reg_to = 1.01f;
-  NetworkCase c = engine_cases::make_case({{-10, -3}, {20, 0}, {-15, -4}, {10, 0}, {-12, -6}, {0, 0}}, ring, 6, 1.03f);
+  NetworkCase c =
+      engine_cases::make_case({{-10, -3}, {20, 0}, {-15, -4}, {10, 0}, {-12, -6}, {0, 0}}, ring, 6, 1.03f);
   FlowEngine E(c, FlowVariant::Regulated);
   {
     plat::CaptureScope cap;
     ASSERT_TRUE(loadflow::prepare_network(E));
-    EXPECT_NE(cap.trace().find("Bus  2 regulated at V= 1.02000\nBINTYPE =  3 BVIN = 1.02000\n"), std::string::npos);
+    EXPECT_NE(cap.trace().find("Bus  2 regulated at V= 1.02000\nBINTYPE =  3 BVIN = 1.02000\n"),
+              std::string::npos);
     EXPECT_NE(cap.trace().find("\n Slack bus =  6 V=     1.030 Reg busses =  3"), std::string::npos);
   }
   EXPECT_EQ(E.NREG, 3);
@@ -396,7 +407,8 @@ TEST(Calcflow, RegulatedBusesAreNumberedJustBeforeTheSlack) {
     plat::CaptureScope cap;
     loadflow::power_mismatch(E, false);
     loadflow::reactive_mismatch(E, false);
-    EXPECT_NE(cap.trace().find("Set voltage-control bus e,f,Delq= 1.01000  -0.03000  0.01940\n"), std::string::npos)
+    EXPECT_NE(cap.trace().find("Set voltage-control bus e,f,Delq= 1.01000  -0.03000  0.01940\n"),
+              std::string::npos)
         << cap.trace();
   }
   EXPECT_NEAR(E.DELQ[5], 1.02 * 1.02 - 1.01 * 1.01 - 0.03 * 0.03, 1e-6);
@@ -424,8 +436,8 @@ TEST(Calcflow, RegulatedMarkerOnTheSlackIsOverridden) {
 }
 
 TEST(Calcflow, ZeroReactanceOfALineWithResistanceIsReplaced) {
-  NetworkCase c = engine_cases::make_case({{0, 0}, {-5, -1}, {-5, -1}}, {{1, 2, 1.0f, 0.0f, 0.0f}, {2, 3, 0.0f, 5.0f, 0.0f}},
-                                          1, 1.0f);
+  NetworkCase c = engine_cases::make_case({{0, 0}, {-5, -1}, {-5, -1}},
+                                          {{1, 2, 1.0f, 0.0f, 0.0f}, {2, 3, 0.0f, 5.0f, 0.0f}}, 1, 1.0f);
   FlowEngine E(c, FlowVariant::Polar);
   plat::CaptureScope cap;
   ASSERT_TRUE(loadflow::prepare_network(E));
@@ -499,7 +511,8 @@ TEST(Calcflow, JacobiansMatchFiniteDifferencesOfTheMismatches) {
       set(h);
       for (int row = 1; row <= m; ++row) {
         const double fd = (up[size_t(row)] - down[size_t(row)]) / (2 * h);
-        EXPECT_NEAR(J(row, col), fd, 2e-3 * (1 + std::fabs(fd))) << int(v) << " row " << row << " col " << col;
+        EXPECT_NEAR(J(row, col), fd, 2e-3 * (1 + std::fabs(fd)))
+            << int(v) << " row " << row << " col " << col;
       }
     }
   }
@@ -568,8 +581,8 @@ TEST(Calcflow, ZeroPivotStopsThePassesWithoutResults) {
   harness::TempDir dir;
   // At the flat start bus 1's angle row is sum V V B, and B of the line to the slack
   // cancels that of a 180-degree shifter to bus 3: the first pivot is exactly 0.
-  NetworkCase c = engine_cases::make_case({{-1, 0}, {0, 0}, {-1, 0}},
-                                          {{1, 2, 0.0f, 10.0f, 0.0f}, {1, 3, 0.0f, 10.0f, 180.0f, 0}}, 2, 1.0f);
+  NetworkCase c = engine_cases::make_case(
+      {{-1, 0}, {0, 0}, {-1, 0}}, {{1, 2, 0.0f, 10.0f, 0.0f}, {1, 3, 0.0f, 10.0f, 180.0f, 0}}, 2, 1.0f);
   c.VMAG[1] = 3.0f;
   Solve s = solve(c, FlowVariant::Polar);
   EXPECT_EQ(s.outcome, FlowOutcome::NoConvergence);
@@ -604,8 +617,11 @@ TEST(Calcflow, OutputFileAtTheUsualLevelHoldsTheFinalBlocks) {
   const std::string want = "^\n\n\n\n\n\n Final voltages, Buses 1..NBIN \n" + volts +
                            "\n Final Phase Angles, Buses 1..NBIN, \\(deg\\) \n( *-?[0-9]+\\.[0-9]{8}  ){6}"
                            "\n   Calculated current into and out of the lines \\(amps\\)"
-                           "\nLine   Amps in      Amps out of line(\n +[1-7]" + kNum3 + kNum3 + " ){7}"
-                           "\n P Injections. p.u. \n" + p_line + "\n\n Q Injections. p.u. \n" + q_line +
+                           "\nLine   Amps in      Amps out of line(\n +[1-7]" +
+                           kNum3 + kNum3 +
+                           " ){7}"
+                           "\n P Injections. p.u. \n" +
+                           p_line + "\n\n Q Injections. p.u. \n" + q_line +
                            "\n\n  Network Real Losses \\(p.u.\\) = " + plat::format("%12.3f", c.PLOSS) +
                            "\n  Network Reactive Loss \\(p.u.\\)= " + plat::format("%12.3f", c.QLOSS) + "$";
   EXPECT_TRUE(matches(s.output, want)) << s.output;
@@ -633,10 +649,14 @@ TEST(Calcflow, PolarOutputAtTheUsualLevel) {
                       "^ Final voltages, Buses 1..NBIN \n( *[0-9]\\.[0-9]{8}  ){6}"
                       "\n Final Phase Angles, Buses 1..NBIN, \\(deg\\) \n( *-?[0-9]+\\.[0-9]{8}   ){6}"
                       "\n   Calculated current into and out of the lines \\(amps\\)"
-                      "\nLine     Amps in         Amps other end(\n +[1-7]" + kNum3 + kNum3 + " ){7}"
-                      "\n Injections. p.u. Buses 1..NBIN \n(" + kNum3 + "){6}\n"
-                      "\n  Network Real Losses \\(p.u.\\) =" + kNum3 + "\n  Network Reactive Loss \\(p.u.\\)=" +
-                      kNum3 + "$"))
+                      "\nLine     Amps in         Amps other end(\n +[1-7]" +
+                          kNum3 + kNum3 +
+                          " ){7}"
+                          "\n Injections. p.u. Buses 1..NBIN \n(" +
+                          kNum3 +
+                          "){6}\n"
+                          "\n  Network Real Losses \\(p.u.\\) =" +
+                          kNum3 + "\n  Network Reactive Loss \\(p.u.\\)=" + kNum3 + "$"))
       << s.output;
   EXPECT_EQ(count(s.trace, "BINTYPE"), 0);
   EXPECT_NE(s.trace.find("EC  1 =   1.034\nEC  2 =   1.034\n"), std::string::npos);
@@ -667,9 +687,10 @@ TEST(Calcflow, DebugLevelsGateTheTraces) {
     NetworkCase c = example_network();
     c.PRINT = 2;
     Solve s = solve(c, FlowVariant::Regulated);
-    EXPECT_NE(s.output.find("\n  Slack bus Power  (p.u.) =" + plat::format("%10.3f ", c.PSLACK)), std::string::npos);
-    EXPECT_NE(s.output.find(plat::format(" Real Losses(Watts) = %10.4f\n Reactive Losses(Vars) = %10.4f\n", c.PLOSS,
-                                         c.QLOSS)),
+    EXPECT_NE(s.output.find("\n  Slack bus Power  (p.u.) =" + plat::format("%10.3f ", c.PSLACK)),
+              std::string::npos);
+    EXPECT_NE(s.output.find(plat::format(" Real Losses(Watts) = %10.4f\n Reactive Losses(Vars) = %10.4f\n",
+                                         c.PLOSS, c.QLOSS)),
               std::string::npos);
     EXPECT_EQ(count(s.trace, " Enter inverse, K = 10\n Leave Invert\n"), 3);
     EXPECT_EQ(count(s.trace, " ICNVGP,ICNVGQ "), 3);
@@ -679,10 +700,12 @@ TEST(Calcflow, DebugLevelsGateTheTraces) {
     NetworkCase c = example_network();
     c.PRINT = 11;
     Solve s = solve(c, FlowVariant::Regulated);
-    EXPECT_EQ(s.output.rfind("\n Nslk =  5\n\n Buses into power flow =  6\n Lines into power flow =  7\n real power array a "
-                             "        0.0000  -37.3000",
-                             0),
-              0u);
+    EXPECT_EQ(
+        s.output.rfind(
+            "\n Nslk =  5\n\n Buses into power flow =  6\n Lines into power flow =  7\n real power array a "
+            "        0.0000  -37.3000",
+            0),
+        0u);
     EXPECT_NE(s.output.find(" Transmission Lines \n No.       R           X           Y \n"
                             "  1     0.013900     0.041590     0.010660  1  2\n"),
               std::string::npos);
@@ -701,7 +724,8 @@ TEST(Calcflow, DebugLevelsGateTheTraces) {
     ASSERT_EQ(s.outcome, FlowOutcome::Converged);
     EXPECT_NE(s.output.find("\n Slack bus =      1.034"), std::string::npos);
     EXPECT_NE(s.output.find(" jumbus -b \n   1   2   3   4   6   5\n  Injections \n"), std::string::npos);
-    EXPECT_TRUE(matches(s.output, "ITR =  1 \n(\n( *-?[0-9]+\\.[0-9]{3} ){10}){10}\n  Enter the ITR loop ITR =  2"))
+    EXPECT_TRUE(
+        matches(s.output, "ITR =  1 \n(\n( *-?[0-9]+\\.[0-9]{3} ){10}){10}\n  Enter the ITR loop ITR =  2"))
         << s.output;
   }
 }
@@ -713,9 +737,59 @@ TEST(Calcflow, VoltageBlockGroupsEightValuesPerLine) {
   NetworkCase c = engine_cases::make_case(std::vector<engine_cases::Bus>(10, {-2, -1}), chain, 1, 1.05f);
   Solve s = solve(c, FlowVariant::Regulated);
   ASSERT_EQ(s.outcome, FlowOutcome::Converged);
-  EXPECT_TRUE(matches(s.output,
-                      " Final voltages, Buses 1..NBIN \n( *[0-9]\\.[0-9]{6}  ){8}\n( *[0-9]\\.[0-9]{8}  ){2}\n Final Phase"))
+  EXPECT_TRUE(matches(
+      s.output,
+      " Final voltages, Buses 1..NBIN \n( *[0-9]\\.[0-9]{6}  ){8}\n( *[0-9]\\.[0-9]{8}  ){2}\n Final Phase"))
       << s.output;
-  EXPECT_TRUE(matches(s.output, "\\(deg\\) \n( *-?[0-9]+\\.[0-9]{8}   ){8}\n( *-?[0-9]+\\.[0-9]{8}  ){2}\n   Calc"))
+  EXPECT_TRUE(
+      matches(s.output, "\\(deg\\) \n( *-?[0-9]+\\.[0-9]{8}   ){8}\n( *-?[0-9]+\\.[0-9]{8}  ){2}\n   Calc"))
       << s.output;
+}
+
+TEST(Calcflow, JumperBetweenBusesOfDifferentKindsTakesTheKindOfItsLastInputBus) {
+  harness::TempDir dir;
+  // Bus 3 is regulated and bus 4 a load; a jumper joins them. In the first case the load
+  // (input bus 4, the higher number) decides, in the second the regulated bus 4 does.
+  for (bool regulated_is_last : {false, true}) {
+    std::vector<engine_cases::Line> lines{line(1, 2), line(2, 3), jumper(3, 4), line(4, 5), line(5, 1)};
+    (regulated_is_last ? lines[2].reg_to : lines[1].reg_to) = 1.03f;
+    NetworkCase c = engine_cases::make_case({{0, 0}, {-10, -3}, {5, 0}, {-5, -1}, {-8, -2}}, lines, 1, 1.04f);
+    FlowEngine E(c, FlowVariant::Regulated);
+    {
+      plat::CaptureScope cap;
+      ASSERT_TRUE(loadflow::prepare_network(E));
+    }
+    EXPECT_EQ(E.NumBuses, 4);
+    EXPECT_EQ(E.NREG, regulated_is_last ? 2 : 1);
+    EXPECT_EQ(E.KMRG[3], regulated_is_last ? 3 : 1);  // the merged bus just below the slack
+    EXPECT_EQ(E.jumbus[3], E.jumbus[4]);
+    ASSERT_EQ(solve(c, FlowVariant::Regulated).outcome, FlowOutcome::Converged);
+    if (regulated_is_last) {
+      EXPECT_NEAR(c.VMAG[3], 1.03f, 1e-4);
+    }
+  }
+}
+
+TEST(Calcflow, NetworkMergedIntoTheSlackConvergesInPassOne) {
+  harness::TempDir dir;
+  NetworkCase c = engine_cases::make_case({{0, 0}, {-10, -3}}, {jumper(1, 2)}, 1, 1.02f);
+  Solve s = solve(c, FlowVariant::Regulated);
+  ASSERT_EQ(s.outcome, FlowOutcome::Converged);
+  EXPECT_NE(s.trace.find("Solution converged in  1 iterations.\n"), std::string::npos);
+  EXPECT_EQ(c.VMAG[1], 1.02f);
+  EXPECT_EQ(c.VMAG[2], 1.02f);
+}
+
+TEST(Calcflow, SlackStaysTheNamedBusWhenAJumperBelowItShiftsTheNumbers) {
+  harness::TempDir dir;
+  // Buses 1 and 2 merge, so input bus 3 (the slack) is merged bus 2 and input bus 4 is
+  // merged bus 3: the slack is still bus 3, and bus 4 keeps its load.
+  NetworkCase c = engine_cases::make_case({{-5, -1}, {-5, -1}, {0, 0}, {-20, -4}},
+                                          {jumper(1, 2), line(2, 3), line(3, 4)}, 3, 1.02f);
+  Solve s = solve(c, FlowVariant::Regulated);
+  ASSERT_EQ(s.outcome, FlowOutcome::Converged);
+  EXPECT_EQ(c.VANG[3], 0.0f);
+  EXPECT_EQ(c.VMAG[3], 1.02f);
+  EXPECT_NEAR(c.Pout[3], -0.2f, 1e-4);  // bus 4 draws its 20 MW from line 3
+  EXPECT_NEAR(c.PSLACK, 0.3f + c.PLOSS, 1e-4);
 }
