@@ -793,3 +793,11 @@ TEST(Calcflow, SlackStaysTheNamedBusWhenAJumperBelowItShiftsTheNumbers) {
   EXPECT_NEAR(c.Pout[3], -0.2f, 1e-4);  // bus 4 draws its 20 MW from line 3
   EXPECT_NEAR(c.PSLACK, 0.3f + c.PLOSS, 1e-4);
 }
+
+TEST(Calcflow, ToleranceIsStrictlyGreaterAndNeverPassesANonNumber) {
+  EXPECT_TRUE(loadflow::within_tolerance(7.0e-5f));
+  EXPECT_TRUE(loadflow::within_tolerance(-7.0e-5f));
+  EXPECT_FALSE(loadflow::within_tolerance(7.01e-5f));
+  EXPECT_FALSE(loadflow::within_tolerance(std::nanf("")));
+  EXPECT_FALSE(loadflow::within_tolerance(INFINITY));
+}
