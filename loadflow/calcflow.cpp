@@ -40,11 +40,15 @@ void FlowEngine::file(const char* fmt, ...) {
   out->puts(s);
 }
 
-bool within_tolerance(float mismatch) { return std::fabs(mismatch) <= kFlowTolerance; }
+bool within_tolerance(float mismatch) {
+  return std::fabs(mismatch) <= kFlowTolerance;
+}
 
 std::string calcflow_refusal(const NetworkCase& c, FlowVariant variant) {
-  if (c.NBUSES < 1 || c.NBUSES > kMaxBuses) return plat::format("The case has %d buses; no power flow.", c.NBUSES);
-  if (c.NLINES < 1 || c.NLINES > kMaxLines) return plat::format("The case has %d lines; no power flow.", c.NLINES);
+  if (c.NBUSES < 1 || c.NBUSES > kMaxBuses)
+    return plat::format("The case has %d buses; no power flow.", c.NBUSES);
+  if (c.NLINES < 1 || c.NLINES > kMaxLines)
+    return plat::format("The case has %d lines; no power flow.", c.NLINES);
   if (c.Nslk < 1) return plat::format("The slack bus number %d names no bus; no power flow.", c.Nslk);
   if (c.Sbase == 0.0f) return "The base power is 0; no power flow.";
   if (c.V_REF == 0.0f) return "The slack bus voltage is 0; no power flow.";

@@ -13,10 +13,11 @@ enum class FlowVariant {
 };
 
 enum class FlowOutcome {
-  Converged,     // VMAG, VANG, the line flows and the slack and loss values are written
-  NoConvergence, // the pass limit was reached; no result was written
-  SlackTooHigh,  // the slack's number exceeds the bus count after merging jumpers
-  Refused,       // the case cannot be solved (e.g. a tap ratio of 0); nothing was written
+  Converged,      // VMAG, VANG, the line flows and the slack and loss values are written
+  NoConvergence,  // the pass limit was reached, or a zero pivot stopped the passes; no result
+                  // was written
+  SlackTooHigh,   // the slack's number exceeds the bus count after merging jumpers
+  Refused,        // the case cannot be solved (e.g. a tap ratio of 0); nothing was written
 };
 
 // Solves the power flow of the numbered case: reads NBUSES, NLINES, MP1, MQ1, LINTYPE,

@@ -24,7 +24,7 @@ inline constexpr float kZeroReactance = 1.0e-6f;  // stands for X = 0 of a line 
 inline constexpr double kDegreesPerRadian = 57.3;
 
 struct FlowEngine {
-  static constexpr int kBuses = 39;   // 40 entries used from 1
+  static constexpr int kBuses = 39;  // 40 entries used from 1
   static constexpr int kLines = 39;
   static constexpr int kJumbus = 99;  // input bus numbers 0..99
   template <typename T>
@@ -51,7 +51,7 @@ struct FlowEngine {
   PerLine<int> LOF, LOT, kind;         // kind: LINTYPE, or 3 for a jumper
   PerLine<int> NLOF, NLOT, TNJ;        // per non-jumper entry
   PerLine<float> RNJ, XNJ, YNJ;
-  PerLine<int> entry_of_line;          // non-jumper entry of an input line, 0 for a jumper
+  PerLine<int> entry_of_line;  // non-jumper entry of an input line, 0 for a jumper
   plat::Table<int, kJumbus> jumbus;
 
   PerBus<float> PMRG, QMRG, SHMRG, VMRG;  // per merged bus

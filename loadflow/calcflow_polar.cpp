@@ -6,7 +6,8 @@
 //   dQ_i/dTHETA_k = -V_i V_k (G_ik c + B_ik s)      dQ_i/dV_k = V_i (G_ik s - B_ik c)
 // and on the diagonal
 //   dP_i/dTHETA_i = -sum_{k!=i} dP_i/dTHETA_k       dP_i/dV_i = 2 G_ii V_i + sum_{k!=i} V_k (G_ik c + B_ik s)
-//   dQ_i/dTHETA_i = -sum_{k!=i} dQ_i/dTHETA_k       dQ_i/dV_i = -2 B_ii V_i + sum_{k!=i} V_k (G_ik s - B_ik c)
+//   dQ_i/dTHETA_i = -sum_{k!=i} dQ_i/dTHETA_k       dQ_i/dV_i = -2 B_ii V_i + sum_{k!=i} V_k (G_ik s - B_ik
+//   c)
 // (G_ii, B_ii the full diagonal, shunts and charging included).
 #include <cmath>
 
@@ -84,7 +85,8 @@ bool iterate_polar(FlowEngine& E) {
     int ICNVGP = 0, ICNVGQ = 0;
     for (int i = 1; i <= n - 1; ++i) {
       if (!within_tolerance(E.DELP[i])) ICNVGP = 1;
-      if (E.level(1)) plat::tprintf(" CP,K,DELP %3d %3d %10.5f %10.5f\n", ICNVGP, i, E.DELP[i], std::fabs(E.DELP[i]));
+      if (E.level(1))
+        plat::tprintf(" CP,K,DELP %3d %3d %10.5f %10.5f\n", ICNVGP, i, E.DELP[i], std::fabs(E.DELP[i]));
     }
     reactive_mismatch(E, true);
     for (int i = 1; i <= n - 1; ++i)
@@ -98,7 +100,8 @@ bool iterate_polar(FlowEngine& E) {
       FlowEngine::PerBus<double> dtheta, dV;
       for (int i = 1; i <= n - 1; ++i) {
         for (int k = 1; k <= n - 1; ++k) {
-          dtheta[i] += static_cast<double>(J(i, k)) * E.DELP[k] + static_cast<double>(J(i, k + n - 1)) * E.DELQ[k];
+          dtheta[i] +=
+              static_cast<double>(J(i, k)) * E.DELP[k] + static_cast<double>(J(i, k + n - 1)) * E.DELQ[k];
           dV[i] += static_cast<double>(J(i + n - 1, k)) * E.DELP[k] +
                    static_cast<double>(J(i + n - 1, k + n - 1)) * E.DELQ[k];
         }

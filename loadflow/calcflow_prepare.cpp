@@ -107,8 +107,8 @@ void bus_kinds(FlowEngine& E) {
   if (slack_is_bus) E.BINTYPE[E.Nslk] = 2, E.BVIN[E.Nslk] = c.V_REF;
   if (E.regulated()) {
     if (E.level(0))
-      plat::tprintf("\n Slack bus = %2d V=%10.3f Reg busses = %2d", E.Nslk, slack_is_bus ? E.BVIN[E.Nslk] : c.V_REF,
-                    E.NREG);
+      plat::tprintf("\n Slack bus = %2d V=%10.3f Reg busses = %2d", E.Nslk,
+                    slack_is_bus ? E.BVIN[E.Nslk] : c.V_REF, E.NREG);
   } else if (E.level(10)) {
     E.file("\n Slack bus = %10.3f", E.BVIN[E.NBIN]);
   }
@@ -141,7 +141,8 @@ int merge_and_number(FlowEngine& E) {
       E.XNJ[k] = c.Xpu[L] == 0.0f ? kZeroReactance : c.Xpu[L];
       E.YNJ[k] = c.Ypu[L];
       E.entry_of_line[L] = k;
-      if (E.level(10)) E.file(" %2d %12.6f %12.6f %12.6f %2d %2d\n", k, E.RNJ[k], E.XNJ[k], E.YNJ[k], from, to);
+      if (E.level(10))
+        E.file(" %2d %12.6f %12.6f %12.6f %2d %2d\n", k, E.RNJ[k], E.XNJ[k], E.YNJ[k], from, to);
       if (jf == 0 && jt != 0) {
         E.jumbus[from] = ++count;
       } else if (jt == 0 && jf != 0) {

@@ -29,9 +29,15 @@ void rectangular_start(FlowEngine& E) {
   const int n = E.NumBuses;
   for (int i = 1; i <= n; ++i) {
     switch (E.KMRG[i]) {
-      case 3: E.EC[i] = E.VMRG[i]; break;
-      case 2: E.EC[i] = E.BVIN[E.SLKORIG]; break;
-      default: E.EC[i] = E.c.V_REF; break;
+      case 3:
+        E.EC[i] = E.VMRG[i];
+        break;
+      case 2:
+        E.EC[i] = E.BVIN[E.SLKORIG];
+        break;
+      default:
+        E.EC[i] = E.c.V_REF;
+        break;
     }
     E.e[i] = E.EC[i];
     E.f[i] = 1.0e-4f;
@@ -187,12 +193,14 @@ bool iterate_rectangular(FlowEngine& E) {
     int ICNVGP = 0, ICNVGQ = 0;
     for (int i = 1; i <= n - 1; ++i) {
       if (!within_tolerance(E.DELP[i])) ICNVGP = 1;
-      if (E.level(10)) plat::tprintf(" CP,K,DELP %3d %3d %10.5f %10.5f\n", ICNVGP, i, E.DELP[i], std::fabs(E.DELP[i]));
+      if (E.level(10))
+        plat::tprintf(" CP,K,DELP %3d %3d %10.5f %10.5f\n", ICNVGP, i, E.DELP[i], std::fabs(E.DELP[i]));
     }
     reactive_mismatch(E, false);
     for (int i = 1; i <= n - 1; ++i)
       if (!within_tolerance(E.DELQ[i])) ICNVGQ = 1;
-    if (E.level(1)) plat::tprintf(" ICNVGP,ICNVGQ %2d %2d %7.4f %7.4f\n", ICNVGP, ICNVGQ, E.DELP[1], E.DELQ[1]);
+    if (E.level(1))
+      plat::tprintf(" ICNVGP,ICNVGQ %2d %2d %7.4f %7.4f\n", ICNVGP, ICNVGQ, E.DELP[1], E.DELQ[1]);
     converged = ICNVGP == 0 && ICNVGQ == 0;
 
     if (converged) {
@@ -208,8 +216,8 @@ bool iterate_rectangular(FlowEngine& E) {
         }
         E.e[i] = static_cast<float>(E.e[i] + de);
         E.f[i] = static_cast<float>(E.f[i] + df);
-        E.EC[i] = static_cast<float>(std::sqrt(static_cast<double>(E.e[i]) * E.e[i] +
-                                               static_cast<double>(E.f[i]) * E.f[i]));
+        E.EC[i] = static_cast<float>(
+            std::sqrt(static_cast<double>(E.e[i]) * E.e[i] + static_cast<double>(E.f[i]) * E.f[i]));
         // atan of the quotient keeps the angle within -pi/2..pi/2.
         E.THETA[i] = E.e[i] != 0.0f ? static_cast<float>(std::atan(static_cast<double>(E.f[i]) / E.e[i]))
                                     : -CommonData::pi / 2;

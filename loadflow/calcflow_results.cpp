@@ -131,7 +131,8 @@ void flow_results(FlowEngine& E) {
       }
     }
     E.file("\n   Calculated current into and out of the lines (amps)");
-    E.file(E.regulated() ? "\nLine   Amps in      Amps out of line" : "\nLine     Amps in         Amps other end");
+    E.file(E.regulated() ? "\nLine   Amps in      Amps out of line"
+                         : "\nLine     Amps in         Amps other end");
     for (int L = 1; L <= E.NLIN; ++L) E.file("\n %3d %12.3f %12.3f ", L, E.AMPF[L], E.AMPT[L]);
   }
 
