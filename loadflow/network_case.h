@@ -38,6 +38,9 @@ struct NetworkCase : CommonData {
   InjTable<Name10> INJNAME;
   InjTable<float> PINJ, QINJ;          // MW, MVAR
   Name10 Saveslk;                      // the slack's name, kept across renumbering
+  // Line-end flows as the case file held them (MW, MVAR): a save made before any
+  // solution writes these back rather than an empty solution.
+  LineTable<float> PinMW, QinMW, PoutMW, QoutMW;
 
   // ---- bus numbering ----
   BusTable<Name10> busname;
@@ -54,6 +57,8 @@ struct NetworkCase : CommonData {
   BusTable<float> VMAG, VANG;             // p.u., degrees
   LineTable<float> Pin, Qin, Pout, Qout;  // p.u., both ends counted into the line
   float PSLACK = 0, QSLACK = 0, PLOSS = 0, QLOSS = 0;  // p.u.
+  // The solution tables above hold a converged solution computed in this run.
+  bool solved = false;
 };
 
 }  // namespace loadflow
