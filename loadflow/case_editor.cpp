@@ -252,7 +252,7 @@ void CaseEditor::add_line() {
 }
 
 void CaseEditor::new_bus() {
-  plat::cputs("\r\n Do you want to enter a new bus because of line addition?(Y/N): ");
+  plat::cputs(texts.new_bus_question);
   if (!yes() || c.Ninj >= kMaxInjections) return;
   const int k = ++c.Ninj;
   plat::cputs("\r\nPlease enter the new bus name:");
@@ -299,7 +299,7 @@ void CaseEditor::set_slack(int m) {
 }
 
 void CaseEditor::slack_and_bases() {
-  list_injections(true);
+  list_injections(texts.slack_list_trace);
   plat::cputs("\r\n Do you want to change the slack bus?(Y/N):");
   if (yes()) {
     plat::cputs("\r\n Input the slack bus number: ");

@@ -35,6 +35,9 @@ struct EditorTexts {
   bool add_asks_transformer = true;
   bool add_sets_end_voltages = true;  // Vfrom = Vto = Vnominal
   bool add_asks_new_bus = true;
+  std::string new_bus_question = "\r\n Do you want to enter a new bus because of line addition?(Y/N): ";
+  // the injection list of choice -1 traces "S = " at the slack's row
+  bool slack_list_trace = true;
 };
 
 class CaseEditor {
