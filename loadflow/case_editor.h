@@ -88,6 +88,10 @@ class CaseEditor {
   virtual void slack_and_bases();
   // Choice -2 and below: the injection dialogue; the solution follows.
   virtual void injections();
+  // Its steps: "c" (one record's MW and MVAR, then the slack question), "d".
+  void change_injection();
+  void change_slack_designation();
+  void delete_injection();
 
   // The injection list: heading, then one row per record; slack_trace adds the
   // "S = " trace line when the slack's row is written.
