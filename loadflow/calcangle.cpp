@@ -72,7 +72,9 @@ void trace_matrix(const RealMatrix& B, int n) {
 
 AngleOutcome calcangle(DcCase& c, DcVariant variant) {
   const int n = c.NBUSES;
-  plat::tprintf("In calcangle.  From input,slack bus no. =%2d %s\n", c.Nslk, c.busname[c.Nslk].c_str());
+  // Nslk comes from the file or a dialogue and may lie outside the bus list.
+  const char* at_Nslk = BusTable<Name10>::in_range(c.Nslk) ? c.busname[c.Nslk].c_str() : "";
+  plat::tprintf("In calcangle.  From input,slack bus no. =%2d %s\n", c.Nslk, at_Nslk);
 
   // The name decides which bus is the slack; Nslk is only a position in the
   // injection list and stands when no bus bears the name.

@@ -1,6 +1,6 @@
 #include "loadflow/dc_program.h"
 
-#include "loadflow/clearlineat.h"
+#include "loadflow/findbusses.h"
 #include "platform/console.h"
 
 namespace loadflow {
@@ -10,40 +10,150 @@ namespace {
 // S: the system base in MW, which turns per-unit powers into MW.
 float base_mw(const DcCase& c) { return c.Sbase / 1000000; }
 
-bool yes(int key) { return key == 'Y' || key == 'y'; }
+struct ExampleLine {
+  const char* name;
+  const char* from;
+  const char* to;
+  float X, Pin, Qin, Pout, Qout, Vfrom, Vto;  // end voltages as written: kV / 138
+};
+struct ExampleInjection {
+  const char* bus;
+  float P;
+};
 
-void list_injections(const DcCase& c) {
+constexpr ExampleLine kAreaLines[] = {
+    {"LINE12", "BUS1", "BUS2", 2, 0, 0, -29.5f, 9.5f, 140.0f / 138, 141.9f / 138},
+    {"LINE23", "BUS2", "BUS3", 2, -10.6f, 15.1f, 10.9f, -15.5f, 140.0f / 138, 140.7f / 138},
+    {"LINE34", "BUS3", "BUS4", 1, 0, 0, 0, 0, 140.7f / 138, 141.9f / 138},
+    {"LINE45", "BUS4", "BUS5", 1, 0, 0, 0, 0, 141.9f / 138, 140.0f / 138},
+    {"LINE51", "BUS5", "BUS1", 4, 0, 0, 0, 0, 140.7f / 138, 140.0f / 138},
+    {"LINE56", "BUS5", "BUS6", 5, 0, 0, 0, 0, 140.7f / 138, 140.0f / 138},
+    {"LINE16", "BUS1", "BUS6", 2, 0, 0, 0, 0, 140.7f / 138, 141.9f / 138},
+};
+constexpr ExampleInjection kAreaInjections[] = {{"BUS1", -240}, {"BUS2", -20}, {"BUS3", 40},
+                                                {"BUS4", -20},  {"BUS5", -120}, {"BUS6", 360}};
+
+constexpr ExampleLine kFlowLines[] = {
+    {"LINE12", "BUS1", "BUS2", 3, 0, 0, -29.5f, 9.5f, 140.0f / 138, 141.9f / 138},
+    {"LINE23", "BUS2", "BUS3", 4, -10.6f, 15.1f, 10.9f, -15.5f, 0, 140.7f / 138},
+};
+constexpr ExampleInjection kFlowInjections[] = {{"BUS1", -500}, {"BUS2", 200}, {"BUS3", 300}};
+
+template <std::size_t L, std::size_t K>
+void fill_example(DcCase& c, const ExampleLine (&lines)[L], const ExampleInjection (&injs)[K], int Nslk) {
+  c.Liin = static_cast<int>(L);
+  c.Trin = 0;
+  for (int i = 1; i <= c.Liin; ++i) {
+    const ExampleLine& l = lines[i - 1];
+    c.Linename[i] = l.name;
+    c.frombus[i] = l.from;
+    c.tobus[i] = l.to;
+    c.R100[i] = c.Y100[i] = c.Rpu[i] = c.Ypu[i] = 0;
+    c.X100[i] = l.X;
+    c.Xpu[i] = l.X / 100;
+    c.LINTYPE[i] = 1;
+    c.PinMW[i] = l.Pin;
+    c.QinMW[i] = l.Qin;
+    c.PoutMW[i] = l.Pout;
+    c.QoutMW[i] = l.Qout;
+    c.Vfrom[i] = l.Vfrom;
+    c.Vto[i] = l.Vto;
+  }
+  c.Ninj = static_cast<int>(K);
+  for (int k = 1; k <= c.Ninj; ++k) {
+    c.INJNAME[k] = injs[k - 1].bus;
+    c.PINJ[k] = injs[k - 1].P;
+    c.QINJ[k] = 0;
+  }
+  c.Nslk = Nslk;
+  c.Saveslk = c.INJNAME[Nslk];
+  c.Vnominal = 138;
+  c.Sbase = 1e8f;
+  c.BSMW = 100;
+  c.solved = false;
+}
+
+void write_results(plat::TextFile& f, const DcCase& c) {
+  const float S = base_mw(c);
+  for (int i = 1; i <= c.NLINES; ++i)
+    f.printf("%2d line %s from =%2d to %2d p.u. Pin,Qin = %7.4f %7.4f\n", i, c.frombus[i].c_str(), c.MP1[i],
+             c.MQ1[i], c.Pin[i], 0.0);
+  for (int i = 1; i <= c.NLINES; ++i)
+    f.printf("%2d line %s from =%2d to %2d p.u. Pin,Qin = %7.4f %7.4f\n", i, c.tobus[i].c_str(), c.MQ1[i],
+             c.MP1[i], c.Pout[i], 0.0);
+  f.printf("Slack bus inj = %7.4f MW %7.4f MVAR, Network Losses = %7.4f %7.4f\n", c.PSLACK * S, 0.0, 0.0, 0.0);
+  for (int i = 1; i <= c.NBUSES; ++i)
+    f.printf(" Bus %s V= %7.4f p.u., angle = %7.5f deg.\n", c.busname[i].c_str(), c.VMAG[i], c.Angle[i] * 57.3f);
+}
+
+void save_and_end(const DcCase& c, DcVariant v) {
+  plat::save_case_file(dc_form(v).file, [&](plat::TextFile& f) { dc_savecase(c, f, v); });
+  plat::textbackground(0);
+  plat::textcolor(15);
+  plat::clrscr();
+}
+
+}  // namespace
+
+CaseForm dc_form(DcVariant v) {
+  CaseForm form;
+  form.file = v == DcVariant::Area ? "dc_area.sss" : "dc_flow.sss";
+  form.markers = false;
+  form.dc = true;
+  return form;
+}
+
+void dc_example(DcCase& c, DcVariant v) {
+  if (v == DcVariant::Area)
+    fill_example(c, kAreaLines, kAreaInjections, 6);
+  else
+    fill_example(c, kFlowLines, kFlowInjections, 1);
+}
+
+// ---- the editor ---------------------------------------------------------------------------
+
+DcEditor::DcEditor(DcCase& c, DcVariant v) : CaseEditor(c, false), variant(v) {
+  texts.transformer_takes_alpha = false;  // the solution ignores the line type
+  texts.add_note = "";
+  texts.add_names = " Please enter line name, name of from bus, name of to bus, then a return.";
+  texts.add_asks_transformer = false;
+  texts.add_sets_end_voltages = false;
+  texts.add_asks_new_bus = false;  // records are added in the injection dialogue
+  texts.new_bus_question = "\r\n Do you want to enter a new bus because of line changes?(Y/N): ";
+  texts.slack_list_trace = false;
+}
+
+void DcEditor::number_buses() { findbusses(c, false, true); }
+
+void DcEditor::draw_header() {
+  plat::cprintf(
+      "\r\n                        Power Flow Program                            \r\n "
+      "-----------------------------------------------------------------------------\r\n     Convergence to "
+      ".0001 for real, reactive mismatch,   Nslk= %d \r\n Line Name             R       X      Y/2  (100*p.u.)    "
+      "frombus   to bus             \r\n",
+      c.Nslk);
+}
+
+void DcEditor::draw_line_row(int i) {
+  plat::cprintf(" %s    (#%2d)      %5.2f   %5.2f   %5.3f            %s     %s\r\n", c.Linename[i].c_str(), i,
+                c.R100[i], c.X100[i], c.Y100[i] / 2, c.frombus[i].c_str(), c.tobus[i].c_str());
+}
+
+std::string DcEditor::add_prompt(int n) {
+  return plat::format(" Please R X Y parameters new line #%2d in p.u., then a return.", n);
+}
+
+// The slack is a position in the DC programs' injection list.
+bool DcEditor::is_slack_record(int i) { return i == c.Nslk; }
+
+void DcEditor::list_rows() {
   for (int i = 1; i <= c.Ninj; ++i)
     plat::cprintf("\r\n%2d     %s %7.4f      %s\n", i, c.INJNAME[i].c_str(), c.PINJ[i],
-                  i == c.Nslk ? "Slack Bus" : "   ");
+                  is_slack_record(i) ? "Slack Bus" : "   ");
 }
 
-void change_slack_designation(DcCase& c) {
-  plat::cputs("\r\n Do you want to change the slack bus designation ?(Y/N):");
-  if (!yes(plat::getch())) return;
-  plat::cputs("\r\n Enter the new slack bus number : ");
-  int m = 0;
-  plat::scan("%d", m);
-  if (!InjTable<float>::in_range(m) || m > c.Ninj) return;
-  c.Nslk = m;
-  c.Saveslk = c.INJNAME[m];
-}
-
-bool is_record(const DcCase& c, int m) { return m >= 1 && m <= c.Ninj; }
-
-// dcarea: one record, MW and MVAR.
-void change_record(DcCase& c) {
-  plat::cputs("\r\n Please enter bus number (space) MW (space) MVAR then return.");
-  int m = 0;
-  float P = 0, Q = 0;
-  int got = plat::scan("%d %f %f", m, P, Q);
-  if (!is_record(c, m)) return;
-  if (got >= 2) c.PINJ[m] = P;
-  if (got >= 3) c.QINJ[m] = Q;
-}
-
-// dcflow: a count of records, MW only.
-void change_records_mw(DcCase& c) {
+// dcflow: a count of records, MW only (the MVAR stay).
+void DcEditor::change_records_mw() {
   plat::cputs("\r\n Please type the number of busses to change, then return.");
   int count = 0;
   plat::scan("%d", count);
@@ -52,69 +162,29 @@ void change_records_mw(DcCase& c) {
     int m = 0;
     float P = 0;
     int got = plat::scan("%d %f", m, P);
-    if (is_record(c, m) && got >= 2) c.PINJ[m] = P;
+    if (m >= 1 && m <= c.Ninj && got == 2) c.PINJ[m] = P;
   }
 }
 
-void delete_record(DcCase& c) {
-  plat::cputs("\r\nPlease enter the bus to delete because it has no lines to it.");
-  int m = 0;
-  plat::scan("%d", m);
-  if (!is_record(c, m)) return;
-  for (int i = m + 1; i <= c.Ninj; ++i) {
-    c.INJNAME[i - 1] = c.INJNAME[i];
-    c.PINJ[i - 1] = c.PINJ[i];
-    c.QINJ[i - 1] = c.QINJ[i];
-  }
-  c.Ninj = c.Ninj - 1;
-}
-
-void add_record(DcCase& c) {
-  plat::cputs("\r\n Do you want to enter a new bus because of line changes?(Y/N): ");
-  if (!yes(plat::getch())) return;
-  if (c.Ninj >= kMaxInjections) return;  // the list is full
-  const int k = c.Ninj + 1;
-  Name10 name;
-  plat::cputs("\r\nPlease enter the new bus name:");
-  plat::scan("%s", name);
-  plat::tprintf("Bus name = %10s\n", name.c_str());
-  float P = 0, Q = 0;
-  plat::cputs("\r\n Please enter real and imaginary parts in p.u. of the shunt impedance: \r\n");
-  plat::scan("%f", P);
-  plat::scan("%f", Q);
-  c.Ninj = k;
-  c.INJNAME[k] = name;
-  c.PINJ[k] = P;
-  c.QINJ[k] = Q;
-}
-
-}  // namespace
-
-const char* dc_file_name(DcVariant v) { return v == DcVariant::Area ? "dc_area.sss" : "dc_flow.sss"; }
-
-void dc_injection_dialogue(DcCase& c, DcVariant v) {
+void DcEditor::injections() {
   plat::cprintf("\r\n The %2d busses with injections specified in MW are:\n", c.Ninj);
-  list_injections(c);
+  list_rows();
   plat::cputs("\r\nEnter: (c=change) (d=delete bus) (a=add bus) (n=skip) this listing : ");
-  switch (plat::getch()) {
-    case 'c':
-    case 'C':
-      if (v == DcVariant::Area)
-        change_record(c);
-      else
-        change_records_mw(c);
-      change_slack_designation(c);
-      break;
-    case 'd':
-    case 'D':
-      delete_record(c);
-      break;
-    default:
-      break;
+  key = static_cast<char>(plat::getch());
+  if (key == 'c' || key == 'C') {
+    if (variant == DcVariant::Area)
+      change_injection();
+    else
+      change_records_mw();
+    change_slack_designation();
+  } else if (key == 'd' || key == 'D') {
+    delete_injection();
   }
-  list_injections(c);
-  add_record(c);
+  list_rows();
+  new_bus();
 }
+
+// ---- solution, results and save ------------------------------------------------------------------
 
 bool dc_solve(DcCase& c, DcVariant v) {
   for (int k = 1; k <= c.Ninj; ++k) {
@@ -123,8 +193,12 @@ bool dc_solve(DcCase& c, DcVariant v) {
                   c.QINJ[k] * 1000000);
   }
   AngleOutcome out = calcangle(c, v);
-  if (out.solved) return true;
-  plat::cprintf("\r\n DC power flow not solved: %s.\r\n Hit any key to return to the line list.", out.refusal.c_str());
+  if (out.solved) {
+    c.solved = true;
+    return true;
+  }
+  plat::cprintf("\r\n DC power flow not solved: %s.\r\n Hit any key to return to the line list.",
+                out.refusal.c_str());
   plat::getch();
   return false;
 }
@@ -132,8 +206,8 @@ bool dc_solve(DcCase& c, DcVariant v) {
 int dc_result_pages(DcCase& c) {
   const float S = base_mw(c);
   plat::window(7, 7, 150, 40);
-  plat::textbackground(plat::BLUE);
-  plat::textcolor(plat::LIGHTGREEN);
+  plat::textbackground(1);
+  plat::textcolor(10);
   plat::clrscr();
   plat::cprintf(
       "\r\n   Line power flow results        \r\n"
@@ -169,17 +243,60 @@ int dc_result_pages(DcCase& c) {
   return choice;
 }
 
-void dc_write_results(plat::TextFile& f, const DcCase& c) {
-  const float S = base_mw(c);
-  for (int i = 1; i <= c.NLINES; ++i)
-    f.printf("%2d line %s from =%2d to %2d p.u. Pin,Qin = %7.4f %7.4f\n", i, c.frombus[i].c_str(), c.MP1[i],
-             c.MQ1[i], c.Pin[i], 0.0);
-  for (int i = 1; i <= c.NLINES; ++i)
-    f.printf("%2d line %s from =%2d to %2d p.u. Pin,Qin = %7.4f %7.4f\n", i, c.tobus[i].c_str(), c.MQ1[i],
-             c.MP1[i], c.Pout[i], 0.0);
-  f.printf("Slack bus inj = %7.4f MW %7.4f MVAR, Network Losses = %7.4f %7.4f\n", c.PSLACK * S, 0.0, 0.0, 0.0);
-  for (int i = 1; i <= c.NBUSES; ++i)
-    f.printf(" Bus %s V= %7.4f p.u., angle = %7.5f deg.\n", c.busname[i].c_str(), c.VMAG[i], c.Angle[i] * 57.3f);
+void dc_savecase(const DcCase& c, plat::TextFile& f, DcVariant v) {
+  // The DC solution has no reactive flows: Qin and Qout are 0, so the solved record
+  // carries 0 MVAR, and the bus voltages are 1 p.u., so the ends carry Vnominal.
+  savecase(c, f, dc_form(v));
+  if (c.solved) write_results(f, c);
+}
+
+// ---- the program --------------------------------------------------------------------------------
+
+int dc_main(DcVariant v) {
+  DcCase c;
+  plat::textmode_c80();
+  plat::normal_cursor();
+  plat::clrscr();
+  const CaseForm form = dc_form(v);
+  plat::CaseFileAccess access;
+  access.name = form.file;
+  access.write_example = [v](plat::TextFile& f) {
+    DcCase example;
+    dc_example(example, v);
+    savecase(example, f, dc_form(v));
+  };
+  readcase(c, plat::load_case_file(access).text, form);
+
+  DcEditor editor(c, v);
+  editor.renumber();
+  EditorExit exit = editor.run();
+  for (;;) {
+    if (exit == EditorExit::Save) {
+      save_and_end(c, v);
+      return 0;
+    }
+    editor.renumber();
+    if (!dc_solve(c, v)) {
+      editor.renumber();
+      exit = editor.run();
+      continue;
+    }
+    const int end = dc_result_pages(c);
+    if (end == 0) return 0;  // abort: nothing saved, the screen stays as it is
+    if (end == 2) {
+      save_and_end(c, v);
+      return 0;
+    }
+    if (end == 1) {
+      editor.renumber();
+      exit = editor.run();
+      continue;
+    }
+    // Any other number: the next menu choice is read at once, over the result page.
+    int next = editor.choice;
+    plat::scan("%d", next);
+    exit = editor.dispatch(next);
+  }
 }
 
 }  // namespace loadflow

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "loadflow/findbusses.h"
 #include "platform/console.h"
 
 using loadflow::calcangle;
@@ -25,18 +26,12 @@ struct Inj {
   float MW;
 };
 
-// A numbered case as the programs hand it to calcangle: buses numbered by first
-// appearance in the line records, PINJW filled from PINJ.
+// A numbered case as the programs hand it to calcangle: buses numbered by the DC
+// bus numbering, PINJW filled from PINJ.
 DcCase make_case(const std::vector<Line>& lines, const std::vector<Inj>& injs, const char* slack,
                  float Sbase = 1e8f) {
   DcCase c;
   c.Sbase = Sbase;
-  auto number = [&c](const char* name) {
-    for (int b = 1; b <= c.NBUSES; ++b)
-      if (plat::same_name(c.busname[b], name)) return b;
-    c.busname[++c.NBUSES] = name;
-    return c.NBUSES;
-  };
   for (const Line& l : lines) {
     int j = ++c.Liin;
     c.Linename[j] = l.name;
@@ -44,10 +39,7 @@ DcCase make_case(const std::vector<Line>& lines, const std::vector<Inj>& injs, c
     c.tobus[j] = l.to;
     c.X100[j] = l.X100;
     c.Xpu[j] = l.X100 / 100;
-    c.MP1[j] = number(l.from);
-    c.MQ1[j] = number(l.to);
   }
-  c.NLINES = c.Liin;
   for (const Inj& r : injs) {
     int k = ++c.Ninj;
     c.INJNAME[k] = r.bus;
@@ -57,6 +49,8 @@ DcCase make_case(const std::vector<Line>& lines, const std::vector<Inj>& injs, c
   }
   c.Saveslk = slack;
   if (c.Nslk == 0) c.Nslk = 1;
+  plat::CaptureScope quiet;
+  loadflow::findbusses(c, false, true);
   return c;
 }
 
