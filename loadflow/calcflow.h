@@ -1,6 +1,8 @@
 // The AC power-flow engine.
 #pragma once
 
+#include <string>
+
 #include "loadflow/network_case.h"
 
 namespace loadflow {
@@ -21,6 +23,13 @@ enum class FlowOutcome {
 // Rpu, Xpu, Ypu, PBUS, QBUS, Sbase, V_REF, PRINT, bussh, tcomp, Vslack and Nslk; on
 // convergence writes VMAG, VANG, Pin, Qin, Pout, Qout, PSLACK, QSLACK, PLOSS and QLOSS.
 // Writes the trace file output.sss.
+// Refused (with nothing written, output.sss included) when calcflow_refusal names a
+// reason.
 FlowOutcome calcflow(NetworkCase& c, FlowVariant variant);
+
+// Why the numbered case cannot be solved without dividing by zero or reaching outside
+// the engine's tables (a tap ratio of 0, a slack voltage of 0, a base power of 0, a bus
+// or line number out of range); empty when it can be solved.
+std::string calcflow_refusal(const NetworkCase& c, FlowVariant variant);
 
 }  // namespace loadflow

@@ -299,7 +299,7 @@ void CaseEditor::set_slack(int m) {
 }
 
 void CaseEditor::slack_and_bases() {
-  list_injections(texts.slack_list_trace);
+  list_injections(texts.slack_trace);
   plat::cputs("\r\n Do you want to change the slack bus?(Y/N):");
   if (yes()) {
     plat::cputs("\r\n Input the slack bus number: ");

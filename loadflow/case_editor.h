@@ -36,8 +36,8 @@ struct EditorTexts {
   bool add_sets_end_voltages = true;  // Vfrom = Vto = Vnominal
   bool add_asks_new_bus = true;
   std::string new_bus_question = "\r\n Do you want to enter a new bus because of line addition?(Y/N): ";
-  // the injection list of choice -1 traces "S = " at the slack's row
-  bool slack_list_trace = true;
+  // the -1 dialogue traces "S = " with the slack's name when it lists the slack's record
+  bool slack_trace = true;
 };
 
 class CaseEditor {
@@ -95,8 +95,8 @@ class CaseEditor {
 
   // The injection list: heading, then one row per record; slack_trace adds the
   // "S = " trace line when the slack's row is written.
-  void list_injections(bool slack_trace);
-  void list_injection_rows(bool slack_trace);
+  virtual void list_injections(bool slack_trace);
+  virtual void list_injection_rows(bool slack_trace);
   // Whether record i is tagged "Slack Bus": the name equals Saveslk exactly.
   virtual bool is_slack_record(int i);
   // "%d" into a position of the injection list; false (nothing read into it) when the

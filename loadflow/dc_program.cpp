@@ -120,7 +120,7 @@ DcEditor::DcEditor(DcCase& c, DcVariant v) : CaseEditor(c, false), variant(v) {
   texts.add_sets_end_voltages = false;
   texts.add_asks_new_bus = false;  // records are added in the injection dialogue
   texts.new_bus_question = "\r\n Do you want to enter a new bus because of line changes?(Y/N): ";
-  texts.slack_list_trace = false;
+  texts.slack_trace = false;
 }
 
 void DcEditor::number_buses() { findbusses(c, false, true); }

@@ -19,7 +19,8 @@ void new_bus(NetworkCase& c, const Name10& name, int end, float kV, bool dc) {
 }  // namespace
 
 void findbusses(NetworkCase& c, bool markers, bool dc) {
-  for (int j = 1; j <= kMaxBuses; ++j) c.busname[j] = " ";
+  const Name10 blank(" ");
+  for (int j = 1; j <= kMaxBuses; ++j) c.busname[j] = blank;
   c.Trin = 0;
   c.NLINES = 0;
   c.NBUSES = 0;

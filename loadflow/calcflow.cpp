@@ -1,0 +1,89 @@
+// calcflow: the AC power flow of a numbered case by the Newton-Raphson method.
+//
+// Unknowns are the complex bus voltages V_i = e_i + j f_i = EC_i (cos THETA_i + j sin THETA_i)
+// of every merged bus but the slack (bus n, |V_n| = V_REF, angle 0). With Y = G + jB the
+// bus admittance matrix and S_i = P_i + j Q_i the specified injection (p.u. on Sbase),
+//   P_i(V) = sum_k EC_i EC_k (G_ik cos t_ik + B_ik sin t_ik),
+//   Q_i(V) = sum_k EC_i EC_k (G_ik sin t_ik - B_ik cos t_ik),   t_ik = THETA_i - THETA_k,
+// and each pass solves J dx = (S_spec - S(V)) for the corrections dx. The regulated
+// variant works in (e, f) and replaces the Q equation of a voltage-regulated bus by
+// |V_i|^2 = V_set^2; the polar variant works in (THETA, EC) with load buses only.
+// Phases: network preparation (calcflow_prepare.cpp), the passes (calcflow_rect.cpp,
+// calcflow_polar.cpp), line flows and losses (calcflow_results.cpp).
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <memory>
+
+#include "loadflow/calcflow_internal.h"
+#include "platform/console.h"
+
+namespace loadflow {
+
+void FlowEngine::file(const char* fmt, ...) {
+  if (!out) return;
+  char small[512];
+  va_list ap;
+  va_start(ap, fmt);
+  int n = std::vsnprintf(small, sizeof small, fmt, ap);
+  va_end(ap);
+  if (n < 0) return;
+  if (static_cast<std::size_t>(n) < sizeof small) {
+    out->puts(std::string_view(small, static_cast<std::size_t>(n)));
+    return;
+  }
+  std::string s(static_cast<std::size_t>(n) + 1, '\0');
+  va_start(ap, fmt);
+  std::vsnprintf(s.data(), s.size(), fmt, ap);
+  va_end(ap);
+  s.resize(static_cast<std::size_t>(n));
+  out->puts(s);
+}
+
+bool within_tolerance(float mismatch) { return std::fabs(mismatch) <= kFlowTolerance; }
+
+std::string calcflow_refusal(const NetworkCase& c, FlowVariant variant) {
+  if (c.NBUSES < 1 || c.NBUSES > kMaxBuses) return plat::format("The case has %d buses; no power flow.", c.NBUSES);
+  if (c.NLINES < 1 || c.NLINES > kMaxLines) return plat::format("The case has %d lines; no power flow.", c.NLINES);
+  if (c.Nslk < 1) return plat::format("The slack bus number %d names no bus; no power flow.", c.Nslk);
+  if (c.Sbase == 0.0f) return "The base power is 0; no power flow.";
+  if (c.V_REF == 0.0f) return "The slack bus voltage is 0; no power flow.";
+  plat::Table<bool, kMaxBuses> touched;
+  for (int L = 1; L <= c.NLINES; ++L) {
+    if (c.MP1[L] < 1 || c.MP1[L] > c.NBUSES || c.MQ1[L] < 1 || c.MQ1[L] > c.NBUSES)
+      return plat::format("Line %d joins a bus outside 1..%d; no power flow.", L, c.NBUSES);
+    touched[c.MP1[L]] = touched[c.MQ1[L]] = true;
+    const bool jumper = c.Rpu[L] == 0.0f && c.Xpu[L] == 0.0f;
+    if (jumper) continue;
+    if (c.LINTYPE[L] < 0 || c.LINTYPE[L] > 2)
+      return plat::format("Line %d has the line type %d; no power flow.", L, c.LINTYPE[L]);
+    if (c.LINTYPE[L] == 2 && c.Ypu[L] == 0.0f)
+      return plat::format("Transformer %d has a tap ratio of 0; no power flow.", L);
+  }
+  for (int i = 1; i <= c.NBUSES; ++i)
+    if (!touched[i]) return plat::format("Bus %d is on no line; no power flow.", i);
+  (void)variant;
+  return "";
+}
+
+FlowOutcome calcflow(NetworkCase& c, FlowVariant variant) {
+  if (!calcflow_refusal(c, variant).empty()) return FlowOutcome::Refused;
+
+  plat::TextFile output;
+  if (!output.open("output.sss", plat::TextFile::Replace)) {
+    plat::tprintf("Error damn, writing to output.sss \n");
+    plat::exit_program(1);
+  }
+  auto E = std::make_unique<FlowEngine>(c, variant);
+  E->out = &output;
+
+  FlowOutcome outcome = FlowOutcome::SlackTooHigh;
+  if (prepare_network(*E)) {
+    const bool converged = variant == FlowVariant::Regulated ? iterate_rectangular(*E) : iterate_polar(*E);
+    outcome = converged ? FlowOutcome::Converged : FlowOutcome::NoConvergence;
+  }
+  output.close();
+  return outcome;
+}
+
+}  // namespace loadflow

@@ -1,0 +1,108 @@
+// The engine's own tables and phases, shared by the files of calcflow and its tests.
+//
+// Numberings: input buses 1..NBIN as findbusses left them; merged buses 1..NumBuses
+// after the end buses of every jumper (R = X = 0) are joined, the slack last and, in
+// the regulated variant, the regulated buses just below it. jumbus maps input bus to
+// merged bus. Lines keep their input numbers; the non-jumper entries 1..NumLines hold
+// the elements of the admittance matrix with their lower-numbered merged end first.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "loadflow/calcflow.h"
+#include "loadflow/real_matrix.h"
+#include "platform/complex.h"
+#include "platform/files.h"
+
+namespace loadflow {
+
+inline constexpr float kFlowTolerance = 7.0e-5f;  // p.u., real and reactive mismatch alike
+inline constexpr int kRegulatedPasses = 14;
+inline constexpr int kPolarPasses = 10;
+inline constexpr float kZeroReactance = 1.0e-6f;  // stands for X = 0 of a line that has R
+inline constexpr double kDegreesPerRadian = 57.3;
+
+struct FlowEngine {
+  static constexpr int kBuses = 39;   // 40 entries used from 1
+  static constexpr int kLines = 39;
+  static constexpr int kJumbus = 99;  // input bus numbers 0..99
+  template <typename T>
+  using PerBus = plat::Table<T, kBuses>;
+  template <typename T>
+  using PerLine = plat::Table<T, kLines>;
+  template <typename T>
+  using BusMatrix = plat::Table<plat::Table<T, kBuses>, kBuses>;
+
+  FlowEngine(NetworkCase& c_, FlowVariant v) : c(c_), variant(v) {}
+
+  NetworkCase& c;
+  FlowVariant variant;
+  plat::TextFile* out = nullptr;  // output.sss; no file in unit tests of single phases
+
+  int NBIN = 0, NLIN = 0;  // input buses and lines
+  int Nslk = 0;            // the slack's input bus
+  int NumBuses = 0, NumLines = 0;
+  int NREG = 0;     // regulated merged buses other than the slack, plus one
+  int SLKORIG = 0;  // input bus that stands for the slack in the results
+
+  PerBus<float> PBUSPU, QBUSPU, BVIN;  // per input bus, p.u.
+  PerBus<int> BINTYPE;                 // 1 load, 2 slack, 3 regulated
+  PerLine<int> LOF, LOT, kind;         // kind: LINTYPE, or 3 for a jumper
+  PerLine<int> NLOF, NLOT, TNJ;        // per non-jumper entry
+  PerLine<float> RNJ, XNJ, YNJ;
+  PerLine<int> entry_of_line;          // non-jumper entry of an input line, 0 for a jumper
+  plat::Table<int, kJumbus> jumbus;
+
+  PerBus<float> PMRG, QMRG, SHMRG, VMRG;  // per merged bus
+  PerBus<int> KMRG;
+  BusMatrix<float> GM, BM, YSH;  // GM = -G, BM = -B of Y = G + jB
+  BusMatrix<int> CONN;
+
+  PerBus<float> EC, THETA, e, f, DELP, DELQ;
+  RealMatrix Jacobian;
+  int ITR = 0;
+
+  PerLine<plat::Complex> IFROM, ITO;
+  PerLine<float> AMPF, AMPT;
+
+  double G(int i, int k) const { return -static_cast<double>(GM[i][k]); }
+  double B(int i, int k) const { return -static_cast<double>(BM[i][k]); }
+  bool level(int k) const { return c.PRINT > k; }
+  bool regulated() const { return variant == FlowVariant::Regulated; }
+  // A line of output.sss.
+  void file(const char* fmt, ...) PLAT_PRINTF(2, 3);
+};
+
+// The phases of calcflow, in calling order.
+// Network preparation: false when the slack's number lies beyond the merged buses
+// (the error lines are then written).
+bool prepare_network(FlowEngine& E);
+// The Newton-Raphson passes; true when converged (the results are then written).
+bool iterate_rectangular(FlowEngine& E);
+bool iterate_polar(FlowEngine& E);
+void flow_results(FlowEngine& E);
+
+// Pieces of the passes, for the passes themselves and for checks against finite
+// differences.
+void rectangular_start(FlowEngine& E);
+void build_rectangular_jacobian(FlowEngine& E);
+void build_polar_jacobian(FlowEngine& E);
+// DELP and DELQ of buses 1..n-1 from EC and THETA (regulated buses: the squared-voltage
+// error from e and f); `print_pN` writes the "pN" lines of the first rectangular pass.
+void power_mismatch(FlowEngine& E, bool print_pN);
+void reactive_mismatch(FlowEngine& E, bool print_per_bus);
+// Trace pieces shared by the two iterations.
+void start_traces(FlowEngine& E);
+enum class RowStyle {
+  Spaced,        // "   %8.3f" per entry, "\n" after each row
+  NewlineFirst,  // "\n" before each row, "%8.3f " per entry
+  NewlineLast,   // "%8.3f " per entry, "\n" after each row
+};
+std::string matrix_rows(const RealMatrix& J, int m, RowStyle style);
+void print_update_vectors(const FlowEngine& E);
+// Whether every mismatch of buses 1..n-1 is within the tolerance (a value that is not a
+// number never is).
+bool within_tolerance(float mismatch);
+
+}  // namespace loadflow

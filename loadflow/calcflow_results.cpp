@@ -1,0 +1,187 @@
+// Line flows, line currents, the slack injection and the losses of a solved state.
+//
+// With V_m the voltage of merged bus m, the current entering an element at end m
+// towards end q is I1 = Y_mm^(el) V_m + Y_mq^(el) V_q; for a line or transformer that is
+//   I1 = y (V_m - V_q) + j YSH[m][q] V_m,
+// and the power entering it S = V_m conj(I1). Every element is seen from both of its
+// ends, so the flows out of a bus add up to its injection, and the losses are
+//   P_loss + j Q_loss = S_slack + sum_{i<n} S_i.
+#include <cmath>
+
+#include "loadflow/calcflow_internal.h"
+#include "platform/console.h"
+
+namespace loadflow {
+namespace {
+
+using plat::Complex;
+
+Complex voltage(const FlowEngine& E, int m) {
+  const double t = E.THETA[m];
+  return {E.EC[m] * std::cos(t), E.EC[m] * std::sin(t)};
+}
+
+// The current into element k at merged end m with far end q. A phase shifter's
+// current follows its own admittance terms, the shift included.
+Complex element_current(const FlowEngine& E, int k, int m, int q, Complex g_b) {
+  const Complex Vm = voltage(E, m), Vq = voltage(E, q);
+  if (E.TNJ[k] != 0) return g_b * (Vm - Vq) + Complex(0.0, E.YSH[m][q]) * Vm;
+  const double X = E.XNJ[k], R = E.RNJ[k], XD = X / (R * R + X * X);
+  const double phi = CommonData::pi * static_cast<double>(E.YNJ[k]) / 180.0;
+  const double sign = m == E.NLOF[k] ? 1.0 : -1.0;  // the shift acts at the lower-numbered end
+  const Complex Yself(0.0, -1.0 / X);
+  const Complex Ymutual(-sign * std::sin(phi) * XD, std::cos(phi) * XD);
+  return Yself * Vm + Ymutual * Vq;
+}
+
+float signed_amps(Complex I) {
+  const double a = CommonData::thousand * std::sqrt(I.re * I.re + I.im * I.im);
+  return static_cast<float>(I.re < 0.0 ? -a : a);
+}
+
+void line_ends(FlowEngine& E) {
+  NetworkCase& c = E.c;
+  for (int L = 1; L <= E.NLIN; ++L) E.IFROM[L] = E.ITO[L] = Complex();
+  for (int s = 1; s <= E.NBIN; ++s) {
+    const int m = E.jumbus[s];
+    Complex Is;
+    if (s != E.SLKORIG && E.EC[m] != 0.0f) {
+      const double P = E.PBUSPU[s], Q = E.QBUSPU[s], t = E.THETA[m];
+      Is = {(P * std::cos(t) + Q * std::sin(t)) / E.EC[m], (P * std::sin(t) - Q * std::cos(t)) / E.EC[m]};
+    }
+    int jumpers = 0, jumper = 0;
+    for (int L = 1; L <= E.NLIN; ++L) {
+      if (E.LOF[L] != s && E.LOT[L] != s) continue;
+      const int far = E.LOT[L] == s ? E.LOF[L] : E.LOT[L];
+      const int q = E.jumbus[far];
+      if (E.kind[L] == 3) {
+        ++jumpers;
+        jumper = L;
+        continue;
+      }
+      const int k = E.entry_of_line[L];
+      const double R = E.RNJ[k], X = E.XNJ[k], Y = E.YNJ[k];
+      if (E.level(0)) {
+        if (E.regulated())
+          plat::tprintf(" R,X,C = %7.3f %7.5f %7.3f\n", R, X, Y);
+        else
+          plat::tprintf("Bus %3d R,X,C = %7.3f %7.5f %7.3f\n", s, R, X, Y);
+      }
+      const double D = 1.0 / (R * R + X * X);
+      double g = R * D, b = -X * D;
+      if (E.TNJ[k] == 2) g = 0.0, b = -X * D / Y;
+      plat::tprintf("G,B,Y  %7.3f %7.3f %7.3f\n", g, b, E.YSH[m][q]);
+      const Complex I1 = element_current(E, k, m, q, Complex(g, b));
+      if (E.LOF[L] == s) {
+        const Complex I2 = element_current(E, k, q, m, Complex(g, b));
+        const Complex S1 = voltage(E, m) * I1.conj(), S2 = voltage(E, q) * I2.conj();
+        c.Pin[L] = static_cast<float>(S1.re);
+        c.Qin[L] = static_cast<float>(S1.im);
+        c.Pout[L] = static_cast<float>(S2.re);
+        c.Qout[L] = static_cast<float>(S2.im);
+        E.IFROM[L] = I1;
+        E.ITO[L] = I2;
+        plat::tprintf(" %2d L1_Pow  = %8.2f Var = %8.2f\n", L, c.Pin[L], c.Qin[L]);
+        plat::tprintf(" L2_Pow %2d = %8.2f Var = %8.2f\n", L, c.Pout[L], c.Qout[L]);
+      }
+      Is -= I1;
+    }
+    // A jumper carries what its bus injects less what the bus's other lines take.
+    if (jumpers == 1) {
+      if (E.LOF[jumper] == s) E.IFROM[jumper] = Is;
+      if (E.LOT[jumper] == s) E.ITO[jumper] = Is;
+    }
+  }
+}
+
+}  // namespace
+
+void flow_results(FlowEngine& E) {
+  NetworkCase& c = E.c;
+  const int n = E.NumBuses;
+  line_ends(E);
+  for (int L = 1; L <= E.NLIN; ++L) {
+    E.AMPF[L] = signed_amps(E.IFROM[L]);
+    E.AMPT[L] = signed_amps(E.ITO[L]);
+  }
+  for (int s = 1; s <= E.NBIN; ++s) c.VANG[s] = static_cast<float>(E.THETA[E.jumbus[s]] * kDegreesPerRadian);
+
+  if (E.level(0)) {
+    const int full = E.NBIN / 8 * 8;
+    E.file(" Final voltages, Buses 1..NBIN \n");
+    for (int s = 1; s <= E.NBIN; ++s) {
+      const double v = E.EC[E.jumbus[s]];
+      if (s <= full) {
+        E.file("%10.6f  ", v);
+        if (s % 8 == 0) E.file("\n");
+      } else {
+        E.file("%10.8f  ", v);
+      }
+    }
+    E.file("\n Final Phase Angles, Buses 1..NBIN, (deg) \n");
+    for (int s = 1; s <= E.NBIN; ++s) {
+      const double a = E.THETA[E.jumbus[s]] * kDegreesPerRadian;
+      if (s <= full) {
+        E.file("%10.8f   ", a);
+        if (s % 8 == 0) E.file("\n");
+      } else if (E.regulated()) {
+        E.file("%10.8f  ", a);
+      } else {
+        E.file("%10.8f   ", a);
+      }
+    }
+    E.file("\n   Calculated current into and out of the lines (amps)");
+    E.file(E.regulated() ? "\nLine   Amps in      Amps out of line" : "\nLine     Amps in         Amps other end");
+    for (int L = 1; L <= E.NLIN; ++L) E.file("\n %3d %12.3f %12.3f ", L, E.AMPF[L], E.AMPT[L]);
+  }
+
+  double Psl = 0, Qsl = 0;
+  for (int k = 1; k <= n; ++k) {
+    if (E.CONN[n][k] == 0) continue;
+    const double t = static_cast<double>(E.THETA[n]) - E.THETA[k];
+    const double VV = static_cast<double>(E.EC[n]) * E.EC[k];
+    Psl += VV * (E.G(n, k) * std::cos(t) + E.B(n, k) * std::sin(t));
+    Qsl += VV * (E.G(n, k) * std::sin(t) - E.B(n, k) * std::cos(t));
+  }
+  const float P_sl = static_cast<float>(Psl), Q_sl = static_cast<float>(Qsl);
+  E.PBUSPU[E.SLKORIG] = P_sl;
+  E.QBUSPU[E.SLKORIG] = Q_sl;
+  if (E.level(1)) E.file("\n  Slack bus Power  (p.u.) =%10.3f ", P_sl);
+  c.PSLACK = P_sl;
+  c.QSLACK = Q_sl;
+  if (E.level(0)) {
+    plat::tprintf(" Slack bus Real Power(p.u.) = %10.3f\n", P_sl);
+    plat::tprintf(" Slack bus Reactive(p.u.)nnn = %10.3f\n", Q_sl);
+    if (E.regulated()) {
+      E.file("\n P Injections. p.u. \n");
+      for (int s = 1; s <= E.NBIN; ++s) E.file(" %12.3f", E.PBUSPU[s]);
+      E.file("\n");
+      E.file("\n Q Injections. p.u. \n");
+      for (int s = 1; s <= E.NBIN; ++s) E.file(" %12.3f", E.QBUSPU[s]);
+      E.file("\n");
+    } else {
+      E.file("\n Injections. p.u. Buses 1..NBIN \n");
+      for (int s = 1; s <= E.NBIN; ++s) E.file(" %12.3f", E.PBUSPU[s]);
+      E.file("\n");
+    }
+  }
+
+  double PL = Psl, QL = Qsl;
+  for (int k = 1; k <= n - 1; ++k) PL += E.PMRG[k], QL += E.QMRG[k];
+  if (E.level(0)) {
+    E.file("\n  Network Real Losses (p.u.) = %12.3f", PL);
+    E.file("\n  Network Reactive Loss (p.u.)= %12.3f", QL);
+  }
+  for (int s = 1; s <= E.NBIN; ++s) {
+    c.VMAG[s] = E.EC[E.jumbus[s]];
+    plat::tprintf("  Voltage%2d = %8.4f angle = %8.6f\n", s, c.VMAG[s], c.VANG[s]);
+  }
+  c.PLOSS = static_cast<float>(PL);
+  c.QLOSS = static_cast<float>(QL);
+  if (E.level(1)) {
+    E.file(" Real Losses(Watts) = %10.4f\n", c.PLOSS);
+    E.file(" Reactive Losses(Vars) = %10.4f\n", c.QLOSS);
+  }
+}
+
+}  // namespace loadflow
