@@ -161,6 +161,8 @@ AngleOutcome calcangle(DcCase& c, DcVariant variant) {
   return {true, {}};
 }
 
-float dc_line_flow(const DcCase& c, int j) { return (c.Angle[c.MP1[j]] - c.Angle[c.MQ1[j]]) / c.Xpu[j]; }
+float dc_line_flow(const DcCase& c, int j) {
+  return (c.Angle[c.MP1[j]] - c.Angle[c.MQ1[j]]) / c.Xpu[j];
+}
 
 }  // namespace loadflow

@@ -8,7 +8,9 @@ namespace loadflow {
 namespace {
 
 // S: the system base in MW, which turns per-unit powers into MW.
-float base_mw(const DcCase& c) { return c.Sbase / 1000000; }
+float base_mw(const DcCase& c) {
+  return c.Sbase / 1000000;
+}
 
 struct ExampleLine {
   const char* name;
@@ -30,7 +32,7 @@ constexpr ExampleLine kAreaLines[] = {
     {"LINE56", "BUS5", "BUS6", 5, 0, 0, 0, 0, 140.7f / 138, 140.0f / 138},
     {"LINE16", "BUS1", "BUS6", 2, 0, 0, 0, 0, 140.7f / 138, 141.9f / 138},
 };
-constexpr ExampleInjection kAreaInjections[] = {{"BUS1", -240}, {"BUS2", -20}, {"BUS3", 40},
+constexpr ExampleInjection kAreaInjections[] = {{"BUS1", -240}, {"BUS2", -20},  {"BUS3", 40},
                                                 {"BUS4", -20},  {"BUS5", -120}, {"BUS6", 360}};
 
 constexpr ExampleLine kFlowLines[] = {
@@ -81,9 +83,11 @@ void write_results(plat::TextFile& f, const DcCase& c) {
   for (int i = 1; i <= c.NLINES; ++i)
     f.printf("%2d line %s from =%2d to %2d p.u. Pin,Qin = %7.4f %7.4f\n", i, c.tobus[i].c_str(), c.MQ1[i],
              c.MP1[i], c.Pout[i], 0.0);
-  f.printf("Slack bus inj = %7.4f MW %7.4f MVAR, Network Losses = %7.4f %7.4f\n", c.PSLACK * S, 0.0, 0.0, 0.0);
+  f.printf("Slack bus inj = %7.4f MW %7.4f MVAR, Network Losses = %7.4f %7.4f\n", c.PSLACK * S, 0.0, 0.0,
+           0.0);
   for (int i = 1; i <= c.NBUSES; ++i)
-    f.printf(" Bus %s V= %7.4f p.u., angle = %7.5f deg.\n", c.busname[i].c_str(), c.VMAG[i], c.Angle[i] * 57.3f);
+    f.printf(" Bus %s V= %7.4f p.u., angle = %7.5f deg.\n", c.busname[i].c_str(), c.VMAG[i],
+             c.Angle[i] * 57.3f);
 }
 
 void save_and_end(const DcCase& c, DcVariant v) {
@@ -123,13 +127,16 @@ DcEditor::DcEditor(DcCase& c, DcVariant v) : CaseEditor(c, false), variant(v) {
   texts.slack_trace = false;
 }
 
-void DcEditor::number_buses() { findbusses(c, false, true); }
+void DcEditor::number_buses() {
+  findbusses(c, false, true);
+}
 
 void DcEditor::draw_header() {
   plat::cprintf(
       "\r\n                        Power Flow Program                            \r\n "
       "-----------------------------------------------------------------------------\r\n     Convergence to "
-      ".0001 for real, reactive mismatch,   Nslk= %d \r\n Line Name             R       X      Y/2  (100*p.u.)    "
+      ".0001 for real, reactive mismatch,   Nslk= %d \r\n Line Name             R       X      Y/2  "
+      "(100*p.u.)    "
       "frombus   to bus             \r\n",
       c.Nslk);
 }
@@ -144,7 +151,9 @@ std::string DcEditor::add_prompt(int n) {
 }
 
 // The slack is a position in the DC programs' injection list.
-bool DcEditor::is_slack_record(int i) { return i == c.Nslk; }
+bool DcEditor::is_slack_record(int i) {
+  return i == c.Nslk;
+}
 
 void DcEditor::list_rows() {
   for (int i = 1; i <= c.Ninj; ++i)
@@ -157,6 +166,8 @@ void DcEditor::change_records_mw() {
   plat::cputs("\r\n Please type the number of busses to change, then return.");
   int count = 0;
   plat::scan("%d", count);
+  // More changes than records would only hold the user in a run of prompts.
+  if (count > c.Ninj) return;
   for (int n = 0; n < count; ++n) {
     plat::cputs("\r\n Please enter bus number (space) MW then return.");
     int m = 0;
@@ -215,14 +226,14 @@ int dc_result_pages(DcCase& c) {
       "--- OUTPUT -- Line Flows in MW in and out using %10s as the slack bus. ",
       c.Saveslk.c_str());
   for (int i = 1; i <= c.NBUSES; ++i) {
-    plat::cprintf("\r\n Bus=%s   V= %7.4f p.u.   angle = %7.5f deg.   inj =%7.1f MW\r\n", c.busname[i].c_str(),
-                  c.VMAG[i], c.Angle[i] * 57.3f, dc_injection(c, c.PINJ, c.busname[i]));
+    plat::cprintf("\r\n Bus=%s   V= %7.4f p.u.   angle = %7.5f deg.   inj =%7.1f MW\r\n",
+                  c.busname[i].c_str(), c.VMAG[i], c.Angle[i] * 57.3f, dc_injection(c, c.PINJ, c.busname[i]));
     for (int j = 1; j <= c.NLINES; ++j) {
       if (c.MP1[j] == i) {
         c.Pin[j] = dc_line_flow(c, j);
         c.Pout[j] = -c.Pin[j];
-        plat::cprintf("\r\n from %s     %7.4f      to %s   %7.4f     MW\r\n", c.busname[i].c_str(), c.Pin[j] * S,
-                      c.busname[c.MQ1[j]].c_str(), c.Pout[j] * S);
+        plat::cprintf("\r\n from %s     %7.4f      to %s   %7.4f     MW\r\n", c.busname[i].c_str(),
+                      c.Pin[j] * S, c.busname[c.MQ1[j]].c_str(), c.Pout[j] * S);
       }
       if (c.MQ1[j] == i) {
         c.Pin[j] = dc_line_flow(c, j);

@@ -58,7 +58,7 @@ const std::vector<Line> kAreaLines = {{"LINE12", "BUS1", "BUS2", 2}, {"LINE23", 
                                       {"LINE34", "BUS3", "BUS4", 1}, {"LINE45", "BUS4", "BUS5", 1},
                                       {"LINE51", "BUS5", "BUS1", 4}, {"LINE56", "BUS5", "BUS6", 5},
                                       {"LINE16", "BUS1", "BUS6", 2}};
-const std::vector<Inj> kAreaInjs = {{"BUS1", -240}, {"BUS2", -20}, {"BUS3", 40},
+const std::vector<Inj> kAreaInjs = {{"BUS1", -240}, {"BUS2", -20},  {"BUS3", 40},
                                     {"BUS4", -20},  {"BUS5", -120}, {"BUS6", 360}};
 
 struct Solved {
@@ -83,7 +83,9 @@ float line_sum_mw(const DcCase& c, int i) {
   return sum * c.Sbase / 1e6f;
 }
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
 
 }  // namespace
 
@@ -100,9 +102,10 @@ TEST(Calcangle, ThreeBusExampleGivesKnownAnglesAndFlows) {
   EXPECT_NEAR(s.c.PSLACK, -5.0f, 1e-6);
   for (int i = 1; i <= 3; ++i) EXPECT_FLOAT_EQ(s.c.VMAG[i], 1.0f);
   // The right-hand-side trace of this build: the slack (bus 1) comes before any entry.
-  EXPECT_TRUE(contains(s.trace, "i=  1 p.u. RHS[ 0] = 0.000000\n"
-                                "i=  2 p.u. RHS[ 1] = 2.000000\n"
-                                "i=  3 p.u. RHS[ 2] = 3.000000\n"));
+  EXPECT_TRUE(contains(s.trace,
+                       "i=  1 p.u. RHS[ 0] = 0.000000\n"
+                       "i=  2 p.u. RHS[ 1] = 2.000000\n"
+                       "i=  3 p.u. RHS[ 2] = 3.000000\n"));
   EXPECT_TRUE(contains(s.trace, "Angle[  2] =   0.150000\nAngle[  3] =   0.270000\nReturn from calcangle\n"));
 }
 
@@ -116,8 +119,9 @@ TEST(Calcangle, SixBusExampleBalancesEveryBus) {
   EXPECT_NEAR(s.c.PSLACK * 100, 360.0f, 1e-3);
   // The slack's line repeats the count and the entry of the bus before it, then shows
   // its own record's watts.
-  EXPECT_TRUE(contains(s.trace, "i=  5 RHS[ 5] = -1.200000  -120000000.000000\n"
-                                "i=  6 RHS[ 5] = -1.200000  360000000.000000\n"));
+  EXPECT_TRUE(contains(s.trace,
+                       "i=  5 RHS[ 5] = -1.200000  -120000000.000000\n"
+                       "i=  6 RHS[ 5] = -1.200000  360000000.000000\n"));
   EXPECT_TRUE(contains(s.trace, "Delete row and column of slack bus = 6\n"));
   EXPECT_TRUE(contains(s.trace, "j=   7 INN =  1 JNN =  6 enter admittance y = 50.0000\n"));
 }
