@@ -34,6 +34,9 @@ namespace {
 // The reasons a case has no DC solution, found before anything is computed.
 std::string unsolvable(const DcCase& c, int s) {
   if (s < 1 || s > c.NBUSES) return plat::format("no bus bears the slack name %s", c.Saveslk.c_str());
+  // Per-unit injections need a base; a file written from infinite angles could not
+  // be read again.
+  if (!(c.Sbase > 0.0f)) return plat::format("the base power Sbase is %.0f MW", c.Sbase / 1e6);
   for (int j = 1; j <= c.NLINES; ++j)
     if (c.Xpu[j] == 0.0f)
       return plat::format("line %s (#%2d) has X = 0, which has no DC admittance", c.Linename[j].c_str(), j);
@@ -77,18 +80,14 @@ AngleOutcome calcangle(DcCase& c, DcVariant variant) {
   plat::tprintf("In calcangle.  From input,slack bus no. =%2d %s\n", c.Nslk, at_Nslk);
 
   // The name decides which bus is the slack; Nslk is only a position in the
-  // injection list and stands when no bus bears the name.
-  int s = c.Nslk;
-  bool named = false;
+  // injection list. Without a bus of that name the right-hand side would take a row
+  // for every bus and no longer line up with the reduced matrix.
+  int s = 0;
   for (int i = 1; i <= n; ++i)
     if (plat::same_name(c.busname[i], c.Saveslk)) {
       plat::tprintf("Slack bus should be no.= %2d %s\n", i, c.busname[i].c_str());
       s = i;
-      named = true;
     }
-  // Without a bus of that name the right-hand side would take a row for every bus
-  // and no longer line up with the reduced matrix.
-  if (!named) return refuse(unsolvable(c, 0));
   if (std::string why = unsolvable(c, s); !why.empty()) return refuse(why);
 
   RealMatrix B;

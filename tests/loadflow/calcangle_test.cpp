@@ -197,6 +197,7 @@ TEST(Calcangle, UnsolvableCasesAreRefusedAndLeaveTheCaseAsItWas) {
       {make_case(kAreaLines, kAreaInjs, "BUS9"), "no bus bears the slack name BUS9"},
       {make_case(island, kAreaInjs, "BUS6"), "bus BUS7 is not connected to the slack bus BUS6"},
       {make_case(cancel, {{"BUS1", 10}, {"BUS2", -10}}, "BUS1"), "the susceptance matrix has a zero pivot"},
+      {make_case(kAreaLines, kAreaInjs, "BUS6", 0), "the base power Sbase is 0 MW"},
   };
   for (Case& k : cases) {
     for (int i = 1; i <= 20; ++i) k.c.Angle[i] = 7.0f, k.c.VMAG[i] = 0.5f;
