@@ -1,5 +1,6 @@
 #include "loadflow/dc_program.h"
 
+#include "loadflow/example_network.h"
 #include "loadflow/findbusses.h"
 #include "platform/console.h"
 
@@ -12,68 +13,24 @@ float base_mw(const DcCase& c) {
   return c.Sbase / 1000000;
 }
 
-struct ExampleLine {
-  const char* name;
-  const char* from;
-  const char* to;
-  float X, Pin, Qin, Pout, Qout, Vfrom, Vto;  // end voltages as written: kV / 138
-};
-struct ExampleInjection {
-  const char* bus;
-  float P;
-};
-
+// R = Y = 0; the end voltages as written are the kV shown divided by 138.
 constexpr ExampleLine kAreaLines[] = {
-    {"LINE12", "BUS1", "BUS2", 2, 0, 0, -29.5f, 9.5f, 140.0f / 138, 141.9f / 138},
-    {"LINE23", "BUS2", "BUS3", 2, -10.6f, 15.1f, 10.9f, -15.5f, 140.0f / 138, 140.7f / 138},
-    {"LINE34", "BUS3", "BUS4", 1, 0, 0, 0, 0, 140.7f / 138, 141.9f / 138},
-    {"LINE45", "BUS4", "BUS5", 1, 0, 0, 0, 0, 141.9f / 138, 140.0f / 138},
-    {"LINE51", "BUS5", "BUS1", 4, 0, 0, 0, 0, 140.7f / 138, 140.0f / 138},
-    {"LINE56", "BUS5", "BUS6", 5, 0, 0, 0, 0, 140.7f / 138, 140.0f / 138},
-    {"LINE16", "BUS1", "BUS6", 2, 0, 0, 0, 0, 140.7f / 138, 141.9f / 138},
+    {"LINE12", "BUS1", "BUS2", 0, 2, 0, 0, 0, -29.5f, 9.5f, 140.0f / 138, 141.9f / 138},
+    {"LINE23", "BUS2", "BUS3", 0, 2, 0, -10.6f, 15.1f, 10.9f, -15.5f, 140.0f / 138, 140.7f / 138},
+    {"LINE34", "BUS3", "BUS4", 0, 1, 0, 0, 0, 0, 0, 140.7f / 138, 141.9f / 138},
+    {"LINE45", "BUS4", "BUS5", 0, 1, 0, 0, 0, 0, 0, 141.9f / 138, 140.0f / 138},
+    {"LINE51", "BUS5", "BUS1", 0, 4, 0, 0, 0, 0, 0, 140.7f / 138, 140.0f / 138},
+    {"LINE56", "BUS5", "BUS6", 0, 5, 0, 0, 0, 0, 0, 140.7f / 138, 140.0f / 138},
+    {"LINE16", "BUS1", "BUS6", 0, 2, 0, 0, 0, 0, 0, 140.7f / 138, 141.9f / 138},
 };
-constexpr ExampleInjection kAreaInjections[] = {{"BUS1", -240}, {"BUS2", -20},  {"BUS3", 40},
-                                                {"BUS4", -20},  {"BUS5", -120}, {"BUS6", 360}};
+constexpr ExampleInjection kAreaInjections[] = {{"BUS1", -240, 0}, {"BUS2", -20, 0},  {"BUS3", 40, 0},
+                                                {"BUS4", -20, 0},  {"BUS5", -120, 0}, {"BUS6", 360, 0}};
 
 constexpr ExampleLine kFlowLines[] = {
-    {"LINE12", "BUS1", "BUS2", 3, 0, 0, -29.5f, 9.5f, 140.0f / 138, 141.9f / 138},
-    {"LINE23", "BUS2", "BUS3", 4, -10.6f, 15.1f, 10.9f, -15.5f, 0, 140.7f / 138},
+    {"LINE12", "BUS1", "BUS2", 0, 3, 0, 0, 0, -29.5f, 9.5f, 140.0f / 138, 141.9f / 138},
+    {"LINE23", "BUS2", "BUS3", 0, 4, 0, -10.6f, 15.1f, 10.9f, -15.5f, 0, 140.7f / 138},
 };
-constexpr ExampleInjection kFlowInjections[] = {{"BUS1", -500}, {"BUS2", 200}, {"BUS3", 300}};
-
-template <std::size_t L, std::size_t K>
-void fill_example(DcCase& c, const ExampleLine (&lines)[L], const ExampleInjection (&injs)[K], int Nslk) {
-  c.Liin = static_cast<int>(L);
-  c.Trin = 0;
-  for (int i = 1; i <= c.Liin; ++i) {
-    const ExampleLine& l = lines[i - 1];
-    c.Linename[i] = l.name;
-    c.frombus[i] = l.from;
-    c.tobus[i] = l.to;
-    c.R100[i] = c.Y100[i] = c.Rpu[i] = c.Ypu[i] = 0;
-    c.X100[i] = l.X;
-    c.Xpu[i] = l.X / 100;
-    c.LINTYPE[i] = 1;
-    c.PinMW[i] = l.Pin;
-    c.QinMW[i] = l.Qin;
-    c.PoutMW[i] = l.Pout;
-    c.QoutMW[i] = l.Qout;
-    c.Vfrom[i] = l.Vfrom;
-    c.Vto[i] = l.Vto;
-  }
-  c.Ninj = static_cast<int>(K);
-  for (int k = 1; k <= c.Ninj; ++k) {
-    c.INJNAME[k] = injs[k - 1].bus;
-    c.PINJ[k] = injs[k - 1].P;
-    c.QINJ[k] = 0;
-  }
-  c.Nslk = Nslk;
-  c.Saveslk = c.INJNAME[Nslk];
-  c.Vnominal = 138;
-  c.Sbase = 1e8f;
-  c.BSMW = 100;
-  c.solved = false;
-}
+constexpr ExampleInjection kFlowInjections[] = {{"BUS1", -500, 0}, {"BUS2", 200, 0}, {"BUS3", 300, 0}};
 
 void write_results(plat::TextFile& f, const DcCase& c) {
   const float S = base_mw(c);
