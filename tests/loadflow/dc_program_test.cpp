@@ -17,6 +17,12 @@ bool contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
+std::size_t occurrences(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t p = text.find(part); p != std::string::npos; p = text.find(part, p + 1)) ++n;
+  return n;
+}
+
 // The text from `from` on (empty when it is missing).
 std::string after(const std::string& text, const std::string& from) {
   std::size_t p = text.find(from);
@@ -319,10 +325,7 @@ TEST(DcProgram, TypedPositionsOutsideTheListsSkipTheAction) {
   EXPECT_TRUE(
       contains(harness::read_text("dc_area.sss"), kAreaExample.substr(kAreaExample.find("  6   6  138.00"))));
   // Both solutions used the example's slack and records.
-  std::size_t n = 0;
-  for (std::size_t p = run.console.find("Slack inj = 360.000 MW"); p != std::string::npos;
-       p = run.console.find("Slack inj = 360.000 MW", p + 1))
-    ++n;
+  std::size_t n = occurrences(run.console, "Slack inj = 360.000 MW");
   EXPECT_EQ(n, 2u);
   EXPECT_FALSE(contains(run.trace, "not solved"));
 }
@@ -388,9 +391,6 @@ TEST(DcProgram, OtherResultChoiceReadsTheNextMenuChoiceAndNewCaseRedraws) {
   EXPECT_TRUE(contains(saved, "  3 LINE13    3   -245.45"));
   EXPECT_TRUE(contains(saved, "  BUS1 BUS3  0.000  4.000  0.000   1 138.000 138.000\n"));
   // The three solutions were each followed by their pages.
-  std::size_t n = 0;
-  for (std::size_t p = run.console.find("Line power flow results"); p != std::string::npos;
-       p = run.console.find("Line power flow results", p + 1))
-    ++n;
+  std::size_t n = occurrences(run.console, "Line power flow results");
   EXPECT_EQ(n, 3u);
 }
