@@ -206,7 +206,9 @@ int dc_result_pages(DcCase& c) {
   plat::cputs("\r\n -----------------------------------------------------------------------------");
   plat::cprintf("\r\nSlack inj = %7.3f MW ", c.PSLACK * S);
   plat::cputs("\r\n Enter 0 to abort, 1 for a new case, 2 to save results in .sss: ");
-  int choice = 0;
+  // An answer that is no number must not abort and lose the case in memory: it counts
+  // as one of the other numbers, after which a menu choice is read.
+  int choice = -1;
   plat::scan("%d", choice);
   return choice;
 }

@@ -394,3 +394,11 @@ TEST(DcProgram, OtherResultChoiceReadsTheNextMenuChoiceAndNewCaseRedraws) {
   std::size_t n = occurrences(run.console, "Line power flow results");
   EXPECT_EQ(n, 3u);
 }
+
+TEST(DcProgram, AnEndAnswerThatIsNoNumberDoesNotAbort) {
+  harness::TempDir dir;
+  // "x" at the end prompt; the menu choice 0 that follows saves with the results.
+  auto run = harness::run_session(dcflow_main, kSolveFlow + "x\n0\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(harness::read_text("dc_flow.sss"), kFlowSolved + kFlowResults);
+}
