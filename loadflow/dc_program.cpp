@@ -91,10 +91,9 @@ void DcEditor::number_buses() {
 void DcEditor::draw_header() {
   plat::cprintf(
       "\r\n                        Power Flow Program                            \r\n "
-      "-----------------------------------------------------------------------------\r\n     Convergence to "
-      ".0001 for real, reactive mismatch,   Nslk= %d \r\n Line Name             R       X      Y/2  "
-      "(100*p.u.)    "
-      "frombus   to bus             \r\n",
+      "-----------------------------------------------------------------------------\r\n"
+      "     Convergence to .0001 for real, reactive mismatch,   Nslk= %d \r\n"
+      " Line Name             R       X      Y/2  (100*p.u.)    frombus   to bus             \r\n",
       c.Nslk);
 }
 
