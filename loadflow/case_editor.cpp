@@ -252,7 +252,7 @@ void CaseEditor::add_line() {
 }
 
 void CaseEditor::new_bus() {
-  plat::cputs("\r\n Do you want to enter a new bus because of line addition?(Y/N): ");
+  plat::cputs(texts.new_bus_question);
   if (!yes() || c.Ninj >= kMaxInjections) return;
   const int k = ++c.Ninj;
   plat::cputs("\r\nPlease enter the new bus name:");
@@ -319,40 +319,50 @@ void CaseEditor::slack_and_bases() {
   }
 }
 
+void CaseEditor::change_injection() {
+  plat::cputs("\r\n Please enter bus number (space) MW (space) MVAR then return.");
+  int m = 0;
+  float P = 0, Q = 0;
+  int got = plat::scan("%d %f %f", m, P, Q);
+  if (m >= 1 && m <= c.Ninj) {  // a value that did not parse keeps the record's own
+    if (got >= 2) c.PINJ[m] = P;
+    if (got >= 3) c.QINJ[m] = Q;
+  }
+}
+
+void CaseEditor::change_slack_designation() {
+  plat::cputs("\r\n Do you want to change the slack bus designation ?(Y/N):");
+  if (yes()) {
+    plat::cputs("\r\n Enter the new slack bus number : ");
+    int s = 0;
+    if (read_injection_position(s)) set_slack(s);
+  }
+}
+
+void CaseEditor::delete_injection() {
+  plat::cputs("\r\nPlease enter the bus to delete because it has no lines to it.");
+  int m = 0;
+  if (read_injection_position(m)) {
+    for (int i = m + 1; i <= c.Ninj; ++i) {
+      c.INJNAME[i - 1] = c.INJNAME[i];
+      c.PINJ[i - 1] = c.PINJ[i];
+      c.QINJ[i - 1] = c.QINJ[i];
+    }
+    --c.Ninj;
+  }
+}
+
 void CaseEditor::injections() {
   for (;;) {
     list_injections(false);
     plat::cputs("\r\nEnter: (c=change) (d=delete bus) (a=add bus) (n=skip) this listing : ");
     key = static_cast<char>(plat::getch());
     if (key == 'c' || key == 'C') {
-      plat::cputs("\r\n Please enter bus number (space) MW (space) MVAR then return.");
-      int m = 0;
-      float P = 0, Q = 0;
-      int got = plat::scan("%d %f %f", m, P, Q);
-      if (m >= 1 && m <= c.Ninj) {  // a value that did not parse keeps the record's own
-        if (got >= 2) c.PINJ[m] = P;
-        if (got >= 3) c.QINJ[m] = Q;
-      }
-      plat::cputs("\r\n Do you want to change the slack bus designation ?(Y/N):");
-      if (yes()) {
-        plat::cputs("\r\n Enter the new slack bus number : ");
-        int s = 0;
-        if (read_injection_position(s)) set_slack(s);
-      }
+      change_injection();
+      change_slack_designation();
       continue;
     }
-    if (key == 'd' || key == 'D') {
-      plat::cputs("\r\nPlease enter the bus to delete because it has no lines to it.");
-      int m = 0;
-      if (read_injection_position(m)) {
-        for (int i = m + 1; i <= c.Ninj; ++i) {
-          c.INJNAME[i - 1] = c.INJNAME[i];
-          c.PINJ[i - 1] = c.PINJ[i];
-          c.QINJ[i - 1] = c.QINJ[i];
-        }
-        --c.Ninj;
-      }
-    }
+    if (key == 'd' || key == 'D') delete_injection();
     break;
   }
   list_injections(false);

@@ -35,6 +35,7 @@ struct EditorTexts {
   bool add_asks_transformer = true;
   bool add_sets_end_voltages = true;  // Vfrom = Vto = Vnominal
   bool add_asks_new_bus = true;
+  std::string new_bus_question = "\r\n Do you want to enter a new bus because of line addition?(Y/N): ";
   // the -1 dialogue traces "S = " with the slack's name when it lists the slack's record
   bool slack_trace = true;
 };
@@ -87,6 +88,10 @@ class CaseEditor {
   virtual void slack_and_bases();
   // Choice -2 and below: the injection dialogue; the solution follows.
   virtual void injections();
+  // Its steps: "c" (one record's MW and MVAR, then the slack question), "d".
+  void change_injection();
+  void change_slack_designation();
+  void delete_injection();
 
   // The injection list: heading, then one row per record; slack_trace adds the
   // "S = " trace line when the slack's row is written.

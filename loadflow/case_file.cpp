@@ -69,8 +69,8 @@ void readcase(NetworkCase& c, const std::string& text, const CaseForm& form) {
     c.Vfrom[i] = in.real("Vfrom");
     c.Vto[i] = in.real("Vto");
     plat::tprintf("from %s %d %s %5.2f  %5.2f  %5.2f  %5.2f %s    %s  %5.4f   %5.4f  %5.4f %5.4f %5.4f\n", file,
-                  code, c.Linename[i].c_str(), Pin, Qin, Pout, Qout, c.frombus[i].c_str(), c.tobus[i].c_str(), R,
-                  X, Y, c.Vfrom[i], c.Vto[i]);
+                  form.dc ? c.LINTYPE[i] : code, c.Linename[i].c_str(), Pin, Qin, Pout, Qout, c.frombus[i].c_str(),
+                  c.tobus[i].c_str(), R, X, Y, c.Vfrom[i], c.Vto[i]);
     c.PinMW[i] = Pin;
     c.QinMW[i] = Qin;
     c.PoutMW[i] = Pout;
@@ -103,11 +103,14 @@ void readcase(NetworkCase& c, const std::string& text, const CaseForm& form) {
   // A slack position outside the injection list names no bus; the saved file may hold
   // the slack's bus number there after its record was deleted.
   c.Saveslk = InjTable<Name10>::in_range(c.Nslk) && c.Nslk <= c.Ninj ? c.INJNAME[c.Nslk] : Name10();
-  plat::tprintf("from %s injections specified = %d slack bus %10s\n", file, c.Ninj, c.Saveslk.c_str());
+  if (form.dc)
+    plat::tprintf("from %s %2d injections specified. Slack is bus= %s\n", file, c.Ninj, c.Saveslk.c_str());
+  else
+    plat::tprintf("from %s injections specified = %d slack bus %10s\n", file, c.Ninj, c.Saveslk.c_str());
   c.BSMW = c.Sbase / 1e6f;
   c.solved = false;
 
-  apply_vclass(c, form.file);
+  if (!form.dc) apply_vclass(c, form.file);
 }
 
 void write_line_record(plat::TextFile& f, int i, const Name10& name, int code, float Pin, float Qin,

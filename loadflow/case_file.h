@@ -13,6 +13,9 @@ namespace loadflow {
 struct CaseForm {
   std::string file = "p_flow.sss";
   bool markers = true;  // pflow; pflowpq ignores the code and writes line numbers
+  // dcarea, dcflow: the line trace shows LINTYPE where the code stands, the injection
+  // trace has its own words, and no voltage classes are applied.
+  bool dc = false;
 };
 
 // Reads the case text into c (lines, base record, injections, Saveslk, BSMW) and turns

@@ -6,14 +6,7 @@ namespace loadflow {
 
 namespace {
 
-struct ExampleLine {
-  const char* name;  // five names carry a leading blank, as the example always had
-  const char* from;
-  const char* to;
-  float R, X, Y, Pin, Qin, Pout, Qout, Vfrom, Vto;
-  int MP1, MQ1;
-};
-
+// Five names carry a leading blank, as the example always had.
 constexpr ExampleLine kLines[] = {
     {"TL13835B", "LNLTAP", "LNL138", 1.39f, 4.159f, 2.132f, 0, 0, -29.5f, 9.5f, 140.0f, 141.9f, 1, 2},
     {" TL13834", "TB138", "CP138", 0.181f, 1.318f, 0.9f, -10.6f, 15.1f, 10.9f, -15.5f, 140.7f, 142.2f, 3, 4},
@@ -24,11 +17,6 @@ constexpr ExampleLine kLines[] = {
     {" TL13831", "TA138", "MAR138", 0.46f, 3.35f, 2.256f, 35.1f, -16.7f, -35.5f, 15.8f, 141.7f, 142.7f, 6, 5},
 };
 
-struct ExampleInjection {
-  const char* bus;
-  float P, Q;
-};
-
 constexpr ExampleInjection kInjections[] = {
     {"LNLTAP", 0, 0},        {"LNL138", -37.3f, 0.1f},  {"TB138", -37.9f, 23.12f},
     {"CP138", -25.62f, 7.92f}, {"MAR138", -7.6f, 5.7f}, {"TA138", 171.1f, -57.31f},
@@ -36,11 +24,12 @@ constexpr ExampleInjection kInjections[] = {
 
 }  // namespace
 
-void ExampleNetwork(NetworkCase& c) {
-  c.Liin = 7;
+void fill_example(NetworkCase& c, std::span<const ExampleLine> lines,
+                  std::span<const ExampleInjection> injections, int Nslk) {
+  c.Liin = static_cast<int>(lines.size());
   c.Trin = 0;
   int i = 0;
-  for (const ExampleLine& l : kLines) {
+  for (const ExampleLine& l : lines) {
     ++i;
     c.Linename[i] = l.name;
     c.frombus[i] = l.from;
@@ -61,13 +50,13 @@ void ExampleNetwork(NetworkCase& c) {
     c.MP1[i] = l.MP1;
     c.MQ1[i] = l.MQ1;
   }
-  c.Nslk = 5;
-  c.Ninj = 6;
+  c.Nslk = Nslk;
+  c.Ninj = static_cast<int>(injections.size());
   c.Vnominal = 138.0f;
   c.Sbase = 1e8f;
   c.BSMW = 100.0f;
   int k = 0;
-  for (const ExampleInjection& inj : kInjections) {
+  for (const ExampleInjection& inj : injections) {
     ++k;
     c.INJNAME[k] = inj.bus;
     c.PINJ[k] = inj.P;
@@ -75,6 +64,10 @@ void ExampleNetwork(NetworkCase& c) {
   }
   c.Saveslk = c.INJNAME[c.Nslk];
   c.solved = false;
+}
+
+void ExampleNetwork(NetworkCase& c) {
+  fill_example(c, kLines, kInjections, 5);
 }
 
 void write_example_network(NetworkCase& c, plat::TextFile& f) {

@@ -9,15 +9,16 @@ namespace {
 // A bus first named by line end `end` (i, or Liin + i): its starting voltage is the
 // end's per-unit voltage, except for the slack, whose end voltage is kept in kV and
 // scaled by Vnominal below.
-void new_bus(NetworkCase& c, const Name10& name, int end, float kV) {
+void new_bus(NetworkCase& c, const Name10& name, int end, float kV, bool dc) {
   ++c.NBUSES;
   c.busname[c.NBUSES] = name;
-  c.BUSV0[c.NBUSES] = plat::same_name(name, c.Saveslk) ? kV : c.VPUF[end];
+  const bool slack = dc ? c.NBUSES == c.Nslk : plat::same_name(name, c.Saveslk);
+  c.BUSV0[c.NBUSES] = slack ? kV : dc ? 0.0f : c.VPUF[end];
 }
 
 }  // namespace
 
-void findbusses(NetworkCase& c, bool markers) {
+void findbusses(NetworkCase& c, bool markers, bool dc) {
   const Name10 blank(" ");
   for (int j = 1; j <= kMaxBuses; ++j) c.busname[j] = blank;
   c.Trin = 0;
@@ -42,25 +43,27 @@ void findbusses(NetworkCase& c, bool markers) {
       }
     }
     if (!from_found) {
-      new_bus(c, c.frombus[i], i, c.Vfrom[i]);
+      new_bus(c, c.frombus[i], i, c.Vfrom[i], dc);
       c.MP1[L] = c.NBUSES;
       if (markers) {
         if (c.BINTYPE[i] == 98) c.tcomp[i] = c.VPUF[i];
         plat::tprintf("from NBUSES=%4d %10s %7.4f BINTYPE=%2d tcomp = %7.5f\n", c.NBUSES,
                       c.busname[c.NBUSES].c_str(), c.VPUF[i], c.BINTYPE[i], c.tcomp[i]);
       } else {
-        plat::tprintf("from NBUSES=%4d %10s %7.4f\n", c.NBUSES, c.busname[c.NBUSES].c_str(), c.VPUF[i]);
+        plat::tprintf("from NBUSES=%4d %10s %7.4f\n", c.NBUSES, c.busname[c.NBUSES].c_str(),
+                      dc ? c.BUSV0[c.NBUSES] : c.VPUF[i]);
       }
     }
     if (!to_found) {
-      new_bus(c, c.tobus[i], to_end, c.Vto[i]);
+      new_bus(c, c.tobus[i], to_end, c.Vto[i], dc);
       c.MQ1[L] = c.NBUSES;
       if (markers) {
         if (c.BINTYPE[to_end] == 99) c.tcomp[to_end] = c.VPUF[to_end];
         plat::tprintf("to NBUSES=%4d %10s %7.4f BINTYPE = %2d tcomp = %7.5f\n", c.NBUSES,
                       c.busname[c.NBUSES].c_str(), c.VPUF[to_end], c.BINTYPE[to_end], c.tcomp[to_end]);
       } else {
-        plat::tprintf("to NBUSES=%4d %10s %7.4f\n", c.NBUSES, c.busname[c.NBUSES].c_str(), c.VPUF[to_end]);
+        plat::tprintf("to NBUSES=%4d %10s %7.4f\n", c.NBUSES, c.busname[c.NBUSES].c_str(),
+                      dc ? c.BUSV0[c.NBUSES] : c.VPUF[to_end]);
       }
     }
     plat::tprintf(" %3d frombus = %10s %3d tobus = %10s\n", c.MP1[L], c.frombus[i].c_str(), c.MQ1[L],
@@ -69,6 +72,7 @@ void findbusses(NetworkCase& c, bool markers) {
 
   for (int j = 1; j <= c.NBUSES; ++j) {
     plat::tprintf("j= %3d bus = %10s  voltage = %7.4f p/u.\n", j, c.busname[j].c_str(), c.BUSV0[j]);
+    if (dc) continue;
     int result = plat::compare_nocase(c.Saveslk.str(), c.busname[j].str());
     plat::tprintf("j= %3d result = %2d Saveslk = %10s  voltage = %7.4f p/u.\n", j, result, c.Saveslk.c_str(),
                   c.BUSV0[j]);
@@ -79,7 +83,12 @@ void findbusses(NetworkCase& c, bool markers) {
       plat::tprintf("Slack = %10s\n", c.busname[j].c_str());
     }
   }
-  for (int i = 1; i <= c.Liin; ++i) plat::tprintf("Line = %2d MP1 = %2d MQ1 = %2d\n", i, c.MP1[i], c.MQ1[i]);
+  for (int i = 1; i <= c.Liin; ++i)
+    if (dc)
+      plat::tprintf("Line = %2d MP1 = %2d MQ1 = %2d %s %s\n", i, c.MP1[i], c.MQ1[i], c.frombus[i].c_str(),
+                    c.tobus[i].c_str());
+    else
+      plat::tprintf("Line = %2d MP1 = %2d MQ1 = %2d\n", i, c.MP1[i], c.MQ1[i]);
   plat::tprintf("NBUSES = %2d return from findbusses\n", c.NBUSES);
 }
 

@@ -8,6 +8,9 @@ namespace loadflow {
 // Numbers the buses (busname, NBUSES, MP1, MQ1, NLINES, Trin, BUSV0), finds the slack
 // by Saveslk (Nslk, V_REF, Vslack) and, with markers (pflow), the regulated voltages
 // tcomp of marked line ends. Prints its trace lines on standard output.
-void findbusses(NetworkCase& c, bool markers);
+// dc (dcarea, dcflow): no markers; the slack is not looked up, so Nslk stays its
+// position among the injection records; there are no per-unit line-end voltages, so
+// every bus starts at 0 but bus number Nslk, which takes the kV of the end naming it.
+void findbusses(NetworkCase& c, bool markers, bool dc = false);
 
 }  // namespace loadflow

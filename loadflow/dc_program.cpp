@@ -1,0 +1,271 @@
+#include "loadflow/dc_program.h"
+
+#include "loadflow/example_network.h"
+#include "loadflow/findbusses.h"
+#include "platform/console.h"
+
+namespace loadflow {
+
+namespace {
+
+// S: the system base in MW, which turns per-unit powers into MW.
+float base_mw(const DcCase& c) {
+  return c.Sbase / 1000000;
+}
+
+// R = Y = 0; the end voltages as written are the kV shown divided by 138.
+constexpr ExampleLine kAreaLines[] = {
+    {"LINE12", "BUS1", "BUS2", 0, 2, 0, 0, 0, -29.5f, 9.5f, 140.0f / 138, 141.9f / 138},
+    {"LINE23", "BUS2", "BUS3", 0, 2, 0, -10.6f, 15.1f, 10.9f, -15.5f, 140.0f / 138, 140.7f / 138},
+    {"LINE34", "BUS3", "BUS4", 0, 1, 0, 0, 0, 0, 0, 140.7f / 138, 141.9f / 138},
+    {"LINE45", "BUS4", "BUS5", 0, 1, 0, 0, 0, 0, 0, 141.9f / 138, 140.0f / 138},
+    {"LINE51", "BUS5", "BUS1", 0, 4, 0, 0, 0, 0, 0, 140.7f / 138, 140.0f / 138},
+    {"LINE56", "BUS5", "BUS6", 0, 5, 0, 0, 0, 0, 0, 140.7f / 138, 140.0f / 138},
+    {"LINE16", "BUS1", "BUS6", 0, 2, 0, 0, 0, 0, 0, 140.7f / 138, 141.9f / 138},
+};
+constexpr ExampleInjection kAreaInjections[] = {{"BUS1", -240, 0}, {"BUS2", -20, 0},  {"BUS3", 40, 0},
+                                                {"BUS4", -20, 0},  {"BUS5", -120, 0}, {"BUS6", 360, 0}};
+
+constexpr ExampleLine kFlowLines[] = {
+    {"LINE12", "BUS1", "BUS2", 0, 3, 0, 0, 0, -29.5f, 9.5f, 140.0f / 138, 141.9f / 138},
+    {"LINE23", "BUS2", "BUS3", 0, 4, 0, -10.6f, 15.1f, 10.9f, -15.5f, 0, 140.7f / 138},
+};
+constexpr ExampleInjection kFlowInjections[] = {{"BUS1", -500, 0}, {"BUS2", 200, 0}, {"BUS3", 300, 0}};
+
+void write_results(plat::TextFile& f, const DcCase& c) {
+  const float S = base_mw(c);
+  for (int i = 1; i <= c.NLINES; ++i)
+    f.printf("%2d line %s from =%2d to %2d p.u. Pin,Qin = %7.4f %7.4f\n", i, c.frombus[i].c_str(), c.MP1[i],
+             c.MQ1[i], c.Pin[i], 0.0);
+  for (int i = 1; i <= c.NLINES; ++i)
+    f.printf("%2d line %s from =%2d to %2d p.u. Pin,Qin = %7.4f %7.4f\n", i, c.tobus[i].c_str(), c.MQ1[i],
+             c.MP1[i], c.Pout[i], 0.0);
+  f.printf("Slack bus inj = %7.4f MW %7.4f MVAR, Network Losses = %7.4f %7.4f\n", c.PSLACK * S, 0.0, 0.0,
+           0.0);
+  for (int i = 1; i <= c.NBUSES; ++i)
+    f.printf(" Bus %s V= %7.4f p.u., angle = %7.5f deg.\n", c.busname[i].c_str(), c.VMAG[i],
+             c.Angle[i] * 57.3f);
+}
+
+void save_and_end(const DcCase& c, DcVariant v) {
+  plat::save_case_file(dc_form(v).file, [&](plat::TextFile& f) { dc_savecase(c, f, v); });
+  plat::textbackground(0);
+  plat::textcolor(15);
+  plat::clrscr();
+}
+
+}  // namespace
+
+CaseForm dc_form(DcVariant v) {
+  CaseForm form;
+  form.file = v == DcVariant::Area ? "dc_area.sss" : "dc_flow.sss";
+  form.markers = false;
+  form.dc = true;
+  return form;
+}
+
+void dc_example(DcCase& c, DcVariant v) {
+  if (v == DcVariant::Area)
+    fill_example(c, kAreaLines, kAreaInjections, 6);
+  else
+    fill_example(c, kFlowLines, kFlowInjections, 1);
+}
+
+// ---- the editor ---------------------------------------------------------------------------
+
+DcEditor::DcEditor(DcCase& c, DcVariant v) : CaseEditor(c, false), variant(v) {
+  texts.transformer_takes_alpha = false;  // the solution ignores the line type
+  texts.add_note = "";
+  texts.add_names = " Please enter line name, name of from bus, name of to bus, then a return.";
+  texts.add_asks_transformer = false;
+  texts.add_sets_end_voltages = false;
+  texts.add_asks_new_bus = false;  // records are added in the injection dialogue
+  texts.new_bus_question = "\r\n Do you want to enter a new bus because of line changes?(Y/N): ";
+  texts.slack_trace = false;
+}
+
+void DcEditor::number_buses() {
+  findbusses(c, false, true);
+}
+
+void DcEditor::draw_header() {
+  plat::cprintf(
+      "\r\n                        Power Flow Program                            \r\n "
+      "-----------------------------------------------------------------------------\r\n"
+      "     Convergence to .0001 for real, reactive mismatch,   Nslk= %d \r\n"
+      " Line Name             R       X      Y/2  (100*p.u.)    frombus   to bus             \r\n",
+      c.Nslk);
+}
+
+void DcEditor::draw_line_row(int i) {
+  plat::cprintf(" %s    (#%2d)      %5.2f   %5.2f   %5.3f            %s     %s\r\n", c.Linename[i].c_str(), i,
+                c.R100[i], c.X100[i], c.Y100[i] / 2, c.frombus[i].c_str(), c.tobus[i].c_str());
+}
+
+std::string DcEditor::add_prompt(int n) {
+  return plat::format(" Please R X Y parameters new line #%2d in p.u., then a return.", n);
+}
+
+// The slack is a position in the DC programs' injection list.
+bool DcEditor::is_slack_record(int i) {
+  return i == c.Nslk;
+}
+
+void DcEditor::list_rows() {
+  for (int i = 1; i <= c.Ninj; ++i)
+    plat::cprintf("\r\n%2d     %s %7.4f      %s\n", i, c.INJNAME[i].c_str(), c.PINJ[i],
+                  is_slack_record(i) ? "Slack Bus" : "   ");
+}
+
+// dcflow: a count of records, MW only (the MVAR stay).
+void DcEditor::change_records_mw() {
+  plat::cputs("\r\n Please type the number of busses to change, then return.");
+  int count = 0;
+  plat::scan("%d", count);
+  // More changes than records would only hold the user in a run of prompts.
+  if (count > c.Ninj) return;
+  for (int n = 0; n < count; ++n) {
+    plat::cputs("\r\n Please enter bus number (space) MW then return.");
+    int m = 0;
+    float P = 0;
+    int got = plat::scan("%d %f", m, P);
+    if (m >= 1 && m <= c.Ninj && got == 2) c.PINJ[m] = P;
+  }
+}
+
+void DcEditor::injections() {
+  plat::cprintf("\r\n The %2d busses with injections specified in MW are:\n", c.Ninj);
+  list_rows();
+  plat::cputs("\r\nEnter: (c=change) (d=delete bus) (a=add bus) (n=skip) this listing : ");
+  key = static_cast<char>(plat::getch());
+  if (key == 'c' || key == 'C') {
+    if (variant == DcVariant::Area)
+      change_injection();
+    else
+      change_records_mw();
+    change_slack_designation();
+  } else if (key == 'd' || key == 'D') {
+    delete_injection();
+  }
+  list_rows();
+  new_bus();
+}
+
+// ---- solution, results and save ------------------------------------------------------------------
+
+bool dc_solve(DcCase& c, DcVariant v) {
+  for (int k = 1; k <= c.Ninj; ++k) {
+    c.PINJW[k] = c.PINJ[k] * 1000000;
+    plat::tprintf("inj bus %2d     %s %9.2f   %9.2f   watts,vars\n", k, c.INJNAME[k].c_str(), c.PINJW[k],
+                  c.QINJ[k] * 1000000);
+  }
+  AngleOutcome out = calcangle(c, v);
+  if (out.solved) {
+    c.solved = true;
+    return true;
+  }
+  plat::cprintf("\r\n DC power flow not solved: %s.\r\n Hit any key to return to the line list.",
+                out.refusal.c_str());
+  plat::getch();
+  return false;
+}
+
+int dc_result_pages(DcCase& c) {
+  const float S = base_mw(c);
+  plat::window(7, 7, 150, 40);
+  plat::textbackground(1);
+  plat::textcolor(10);
+  plat::clrscr();
+  plat::cprintf(
+      "\r\n   Line power flow results        \r\n"
+      "-----------------------------------------------------------------------------\r\n"
+      "--- OUTPUT -- Line Flows in MW in and out using %10s as the slack bus. ",
+      c.Saveslk.c_str());
+  for (int i = 1; i <= c.NBUSES; ++i) {
+    plat::cprintf("\r\n Bus=%s   V= %7.4f p.u.   angle = %7.5f deg.   inj =%7.1f MW\r\n",
+                  c.busname[i].c_str(), c.VMAG[i], c.Angle[i] * 57.3f, dc_injection(c, c.PINJ, c.busname[i]));
+    for (int j = 1; j <= c.NLINES; ++j) {
+      if (c.MP1[j] == i) {
+        c.Pin[j] = dc_line_flow(c, j);
+        c.Pout[j] = -c.Pin[j];
+        plat::cprintf("\r\n from %s     %7.4f      to %s   %7.4f     MW\r\n", c.busname[i].c_str(),
+                      c.Pin[j] * S, c.busname[c.MQ1[j]].c_str(), c.Pout[j] * S);
+      }
+      if (c.MQ1[j] == i) {
+        c.Pin[j] = dc_line_flow(c, j);
+        c.Pout[j] = -c.Pin[j];
+        plat::cprintf("\r\n from %s     %7.4f   to %s   %7.4f  MW\r\n", c.busname[i].c_str(), c.Pout[j] * S,
+                      c.busname[c.MP1[j]].c_str(), c.Pin[j] * S);
+      }
+    }
+    plat::cputs("-----------------------------------------------------------------------------\r\n");
+    plat::cputs("\r\n Hit the enter key to see lines to the next bus:\r\n ");
+    plat::getch();
+  }
+  plat::cputs("\r\n -----------------------------------------------------------------------------");
+  plat::cprintf("\r\nSlack inj = %7.3f MW ", c.PSLACK * S);
+  plat::cputs("\r\n Enter 0 to abort, 1 for a new case, 2 to save results in .sss: ");
+  // An answer that is no number must not abort and lose the case in memory: it counts
+  // as one of the other numbers, after which a menu choice is read.
+  int choice = -1;
+  plat::scan("%d", choice);
+  return choice;
+}
+
+void dc_savecase(const DcCase& c, plat::TextFile& f, DcVariant v) {
+  // The DC solution has no reactive flows: Qin and Qout are 0, so the solved record
+  // carries 0 MVAR, and the bus voltages are 1 p.u., so the ends carry Vnominal.
+  savecase(c, f, dc_form(v));
+  if (c.solved) write_results(f, c);
+}
+
+// ---- the program --------------------------------------------------------------------------------
+
+int dc_main(DcVariant v) {
+  DcCase c;
+  plat::textmode_c80();
+  plat::normal_cursor();
+  plat::clrscr();
+  const CaseForm form = dc_form(v);
+  plat::CaseFileAccess access;
+  access.name = form.file;
+  access.write_example = [v](plat::TextFile& f) {
+    DcCase example;
+    dc_example(example, v);
+    savecase(example, f, dc_form(v));
+  };
+  readcase(c, plat::load_case_file(access).text, form);
+
+  DcEditor editor(c, v);
+  editor.renumber();
+  EditorExit exit = editor.run();
+  for (;;) {
+    if (exit == EditorExit::Save) {
+      save_and_end(c, v);
+      return 0;
+    }
+    editor.renumber();
+    if (!dc_solve(c, v)) {
+      editor.renumber();
+      exit = editor.run();
+      continue;
+    }
+    const int end = dc_result_pages(c);
+    if (end == 0) return 0;  // abort: nothing saved, the screen stays as it is
+    if (end == 2) {
+      save_and_end(c, v);
+      return 0;
+    }
+    if (end == 1) {
+      editor.renumber();
+      exit = editor.run();
+      continue;
+    }
+    // Any other number: the next menu choice is read at once, over the result page.
+    int next = editor.choice;
+    plat::scan("%d", next);
+    exit = editor.dispatch(next);
+  }
+}
+
+}  // namespace loadflow

@@ -1,0 +1,404 @@
+// Scripted sessions of dcarea and dcflow. Keys are single characters of a script,
+// answers to formatted prompts are lines.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+#include <string>
+
+#include "tests/harness/session.h"
+
+int dcarea_main();
+int dcflow_main();
+
+namespace {
+
+bool contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t p = text.find(part); p != std::string::npos; p = text.find(part, p + 1)) ++n;
+  return n;
+}
+
+// The text from `from` on (empty when it is missing).
+std::string after(const std::string& text, const std::string& from) {
+  std::size_t p = text.find(from);
+  return p == std::string::npos ? std::string() : text.substr(p);
+}
+
+const std::string kAreaExample =
+    "  7   0\n"
+    "  1 LINE12    1    0.000  0.000   -29.500  9.500  BUS1 BUS2  0.000  2.000  0.000   1   1.014   1.028\n"
+    "  2 LINE23    2   -10.600 15.100   10.900 -15.500  BUS2 BUS3  0.000  2.000  0.000   1   1.014   1.020\n"
+    "  3 LINE34    3    0.000  0.000    0.000  0.000  BUS3 BUS4  0.000  1.000  0.000   1   1.020   1.028\n"
+    "  4 LINE45    4    0.000  0.000    0.000  0.000  BUS4 BUS5  0.000  1.000  0.000   1   1.028   1.014\n"
+    "  5 LINE51    5    0.000  0.000    0.000  0.000  BUS5 BUS1  0.000  4.000  0.000   1   1.020   1.014\n"
+    "  6 LINE56    6    0.000  0.000    0.000  0.000  BUS5 BUS6  0.000  5.000  0.000   1   1.020   1.014\n"
+    "  7 LINE16    7    0.000  0.000    0.000  0.000  BUS1 BUS6  0.000  2.000  0.000   1   1.020   1.028\n"
+    "  6   6  138.00 100000000.00\n"
+    "BUS1 -240.0000  0.0000\n"
+    "BUS2 -20.0000  0.0000\n"
+    "BUS3 40.0000  0.0000\n"
+    "BUS4 -20.0000  0.0000\n"
+    "BUS5 -120.0000  0.0000\n"
+    "BUS6 360.0000  0.0000\n";
+
+const std::string kFlowExample =
+    "  2   0\n"
+    "  1 LINE12    1    0.000  0.000   -29.500  9.500  BUS1 BUS2  0.000  3.000  0.000   1   1.014   1.028\n"
+    "  2 LINE23    2   -10.600 15.100   10.900 -15.500  BUS2 BUS3  0.000  4.000  0.000   1   0.000   1.020\n"
+    "  1   3  138.00 100000000.00\n"
+    "BUS1 -500.0000  0.0000\n"
+    "BUS2 200.0000  0.0000\n"
+    "BUS3 300.0000  0.0000\n";
+
+// The dcflow example after a solution and a save.
+const std::string kFlowSolved =
+    "  2   0\n"
+    "  1 LINE12    1   -500.000  0.000   500.000  0.000  BUS1 BUS2  0.000  3.000  0.000   1 138.000 138.000\n"
+    "  2 LINE23    2   -300.000  0.000   300.000  0.000  BUS2 BUS3  0.000  4.000  0.000   1 138.000 138.000\n"
+    "  1   3  138.00 100000000.00\n"
+    "BUS1 -500.0000  0.0000\n"
+    "BUS2 200.0000  0.0000\n"
+    "BUS3 300.0000  0.0000\n";
+const std::string kFlowResults =
+    " 1 line BUS1 from = 1 to  2 p.u. Pin,Qin = -5.0000  0.0000\n"
+    " 2 line BUS2 from = 2 to  3 p.u. Pin,Qin = -3.0000  0.0000\n"
+    " 1 line BUS2 from = 2 to  1 p.u. Pin,Qin =  5.0000  0.0000\n"
+    " 2 line BUS3 from = 3 to  2 p.u. Pin,Qin =  3.0000  0.0000\n"
+    "Slack bus inj = -500.0000 MW  0.0000 MVAR, Network Losses =  0.0000  0.0000\n"
+    " Bus BUS1 V=  1.0000 p.u., angle = 0.00000 deg.\n"
+    " Bus BUS2 V=  1.0000 p.u., angle = 8.59500 deg.\n"
+    " Bus BUS3 V=  1.0000 p.u., angle = 15.47100 deg.\n";
+
+// Menu -2, skip the listing, no new record: the solution; then a key per bus page.
+const std::string kSolveFlow =
+    "-2\nnn"
+    "123";
+const std::string kSolveArea =
+    "-2\nnn"
+    "123456";
+
+}  // namespace
+
+TEST(DcProgram, FlowFirstRunSolveSaveAndReadBackThroughTheExecutable) {
+  harness::TempDir dir;
+  auto run = harness::run_program("dcflow", kSolveFlow + "2\n", dir.path());
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(harness::read_text("dc_flow.sss"), kFlowSolved + kFlowResults);
+  EXPECT_TRUE(contains(harness::read_file("dc_flow.sss"), "BUS3 300.0000  0.0000\r\n"));
+  EXPECT_TRUE(contains(run.out, "Angle[  2] =   0.150000\nAngle[  3] =   0.270000\n"));
+  EXPECT_TRUE(
+      contains(run.err, "--- OUTPUT -- Line Flows in MW in and out using       BUS1 as the slack bus. "));
+  EXPECT_TRUE(contains(run.err, " from BUS1     -499.9999      to BUS2   499.9999     MW"));
+  EXPECT_TRUE(contains(run.err, " from BUS3     300.0000   to BUS2   -300.0000  MW"));
+
+  // Read back and leave with 0: no solution in this run, so the flows and the end
+  // voltages read are written back and the results section is left out.
+  auto again = harness::run_program("dcflow", "0\n", dir.path());
+  EXPECT_EQ(again.status, 0);
+  EXPECT_TRUE(
+      contains(again.out,
+               "from dc_flow.sss 1 LINE12 -500.00   0.00  500.00   0.00 BUS1    BUS2  0.0000   3.0000  "
+               "0.0000 138.0000 138.0000\n"));
+  EXPECT_EQ(harness::read_text("dc_flow.sss"), kFlowSolved);
+}
+
+TEST(DcProgram, AreaFirstRunSolveAndSaveThroughTheExecutable) {
+  harness::TempDir dir;
+  auto run = harness::run_program("dcarea", kSolveArea + "2\n", dir.path());
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(contains(run.err, "using       BUS6 as the slack bus."));
+  EXPECT_TRUE(contains(run.err, "\nSlack inj = 360.000 MW \n"));
+  EXPECT_TRUE(contains(run.err, " Bus=BUS6   V=  1.0000 p.u.   angle = 0.00000 deg.   inj =  360.0 MW"));
+  std::string saved = harness::read_text("dc_area.sss");
+  EXPECT_TRUE(contains(saved, "BUS5 BUS6  0.000  5.000  0.000   1 138.000 138.000\n"));
+  EXPECT_TRUE(
+      contains(saved, "Slack bus inj = 360.0000 MW  0.0000 MVAR, Network Losses =  0.0000  0.0000\n"));
+  EXPECT_TRUE(contains(saved, " Bus BUS6 V=  1.0000 p.u., angle = 0.00000 deg.\n"));
+  // Every line record: the reactive flows are 0 and both ends at Vnominal.
+  std::istringstream lines(saved);
+  std::string line;
+  std::getline(lines, line);
+  for (int n = 1; n <= 7; ++n) {
+    ASSERT_TRUE(std::getline(lines, line));
+    char name[16], from[16], to[16];
+    int i, code, type;
+    float Pin, Qin, Pout, Qout, R, X, Y, Vf, Vt;
+    ASSERT_EQ(std::sscanf(line.c_str(), "%d %15s %d %f %f %f %f %15s %15s %f %f %f %d %f %f", &i, name, &code,
+                          &Pin, &Qin, &Pout, &Qout, from, to, &R, &X, &Y, &type, &Vf, &Vt),
+              15)
+        << line;
+    EXPECT_EQ(Qin, 0.0f) << line;
+    EXPECT_EQ(Qout, 0.0f) << line;
+    EXPECT_NEAR(Pin, -Pout, 1e-3) << line;
+    EXPECT_EQ(Vf, 138.0f) << line;
+    EXPECT_EQ(Vt, 138.0f) << line;
+  }
+}
+
+TEST(DcProgram, ExamplesAreWrittenAndLeavingUnsolvedKeepsThem) {
+  struct Case {
+    int (*main)();
+    const char* file;
+    const std::string& example;
+  } cases[] = {{dcarea_main, "dc_area.sss", kAreaExample}, {dcflow_main, "dc_flow.sss", kFlowExample}};
+  for (const Case& k : cases) {
+    harness::TempDir dir;
+    auto run = harness::run_session(k.main, "0\n");
+    EXPECT_EQ(run.status, 0) << k.file;
+    // The example's flows in MW and end voltages come back as they were written.
+    EXPECT_EQ(harness::read_text(k.file), k.example) << k.file;
+    EXPECT_TRUE(contains(run.trace, std::string("from ") + k.file + " Liin = ")) << k.file;
+  }
+}
+
+TEST(DcProgram, ReadingTracesAndEditScreen) {
+  harness::TempDir dir;
+  harness::write_file("dc_area.sss", kAreaExample);
+  // Stop at the first menu (end of input) to see the edit screen.
+  auto run = harness::run_session(dcarea_main, "");
+  EXPECT_EQ(
+      run.trace.substr(0, run.trace.find("from NBUSES")),
+      "from dc_area.sss Liin = 7 Trin = 0\n"
+      "from dc_area.sss 1 LINE12  0.00   0.00  -29.50   9.50 BUS1    BUS2  0.0000   2.0000  0.0000 1.0140 "
+      "1.0280\n"
+      "from dc_area.sss 1 LINE23 -10.60  15.10  10.90  -15.50 BUS2    BUS3  0.0000   2.0000  0.0000 1.0140 "
+      "1.0200\n"
+      "from dc_area.sss 1 LINE34  0.00   0.00   0.00   0.00 BUS3    BUS4  0.0000   1.0000  0.0000 1.0200 "
+      "1.0280\n"
+      "from dc_area.sss 1 LINE45  0.00   0.00   0.00   0.00 BUS4    BUS5  0.0000   1.0000  0.0000 1.0280 "
+      "1.0140\n"
+      "from dc_area.sss 1 LINE51  0.00   0.00   0.00   0.00 BUS5    BUS1  0.0000   4.0000  0.0000 1.0200 "
+      "1.0140\n"
+      "from dc_area.sss 1 LINE56  0.00   0.00   0.00   0.00 BUS5    BUS6  0.0000   5.0000  0.0000 1.0200 "
+      "1.0140\n"
+      "from dc_area.sss 1 LINE16  0.00   0.00   0.00   0.00 BUS1    BUS6  0.0000   2.0000  0.0000 1.0200 "
+      "1.0280\n"
+      "from dc_area.sss Nslk = 6\n"
+      "from dc_area.sss  6 injections specified. Slack is bus= BUS6\n");
+  // Only bus Nslk (BUS6, first named by the to end of line 6) shows a start voltage.
+  EXPECT_TRUE(contains(run.trace, "to NBUSES=   6       BUS6  1.0140\n"));
+  EXPECT_TRUE(contains(run.trace,
+                       "j=   5 bus =       BUS5  voltage =  0.0000 p/u.\n"
+                       "j=   6 bus =       BUS6  voltage =  1.0140 p/u.\n"
+                       "Line =  1 MP1 =  1 MQ1 =  2 BUS1 BUS2\n"));
+  EXPECT_FALSE(contains(run.trace, "Slack ="));
+  EXPECT_TRUE(
+      contains(run.trace, "Line =  7 MP1 =  1 MQ1 =  6 BUS1 BUS6\nNBUSES =  6 return from findbusses\n"));
+  EXPECT_EQ(run.screen.row(4), "     Convergence to .0001 for real, reactive mismatch,   Nslk= 6");
+  // The column heading runs 86 characters long, onto row 6.
+  EXPECT_EQ(run.screen.row(7), " LINE12    (# 1)       0.00    2.00   0.000            BUS1     BUS2");
+  EXPECT_EQ(run.screen.row(13), " LINE16    (# 7)       0.00    2.00   0.000            BUS1     BUS6");
+  EXPECT_EQ(run.screen.at(2, 7).fg, plat::YELLOW);
+  EXPECT_EQ(run.screen.at(2, 7).bg, plat::BLUE);
+}
+
+TEST(DcProgram, ResultPagesDoNotDependOnTheOrderOfTheRecords) {
+  auto pages = [](const std::string& file) {
+    harness::TempDir dir;
+    harness::write_file("dc_area.sss", file);
+    auto run = harness::run_session(dcarea_main, kSolveArea + "0\n");
+    EXPECT_EQ(run.status, 0);
+    return after(run.console, "   Line power flow results");
+  };
+  std::string in_order = pages(kAreaExample);
+  ASSERT_NE(in_order, "");
+  std::string reversed = kAreaExample.substr(0, kAreaExample.find("  6   6  138.00"));
+  reversed +=
+      "  1   6  138.00 100000000.00\n"
+      "BUS6 360.0000  0.0000\n"
+      "BUS5 -120.0000  0.0000\n"
+      "BUS4 -20.0000  0.0000\n"
+      "BUS3 40.0000  0.0000\n"
+      "BUS2 -20.0000  0.0000\n"
+      "BUS1 -240.0000  0.0000\n";
+  EXPECT_EQ(pages(reversed), in_order);
+  EXPECT_TRUE(contains(in_order, " Bus=BUS1   V=  1.0000 p.u.   angle = "));
+  EXPECT_TRUE(contains(in_order, "inj = -240.0 MW"));
+}
+
+TEST(DcProgram, DoubleBaseHalvesAnglesAndKeepsMegawatts) {
+  harness::TempDir dir;
+  // -1: keep the slack, change the bases to 200 MW and 138 kV; then solve and save.
+  auto run = harness::run_session(dcflow_main, "-1\nny200 138\n" + kSolveFlow + "2\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(contains(run.console, " Sbase =       100 MW, Vconv =     138kV\n"));
+  EXPECT_FALSE(contains(run.trace, "S =       BUS1\n"));
+  EXPECT_TRUE(contains(run.trace, "Angle[  2] =   0.075000\nAngle[  3] =   0.135000\n"));
+  std::string saved = harness::read_text("dc_flow.sss");
+  EXPECT_TRUE(contains(saved, "  1 LINE12    1   -500.000  0.000   500.000  0.000"));
+  EXPECT_TRUE(contains(saved, "  2 LINE23    2   -300.000  0.000   300.000  0.000"));
+  EXPECT_TRUE(contains(saved, "  1   3  138.00 200000000.00\n"));
+  EXPECT_TRUE(contains(saved, " 1 line BUS1 from = 1 to  2 p.u. Pin,Qin = -2.5000  0.0000\n"));
+  EXPECT_TRUE(contains(saved, "Slack bus inj = -500.0000 MW"));
+}
+
+TEST(DcProgram, FlowChangesSeveralRecordsAndMovesTheSlack) {
+  harness::TempDir dir;
+  // c: two records (MW only), then make record 3 (BUS3) the slack; solve, save.
+  auto run = harness::run_session(dcflow_main,
+                                  "-2\nc2\n1 -400\n2 100\ny3\nn"
+                                  "123"
+                                  "2\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(contains(run.console, "\n 3     BUS3 300.0000      Slack Bus\n"));
+  EXPECT_TRUE(contains(run.console, "using       BUS3 as the slack bus."));
+  EXPECT_TRUE(contains(run.console, " Bus=BUS3   V=  1.0000 p.u.   angle = 0.00000 deg.   inj =  300.0 MW"));
+  EXPECT_TRUE(contains(
+      run.trace, "In calcangle.  From input,slack bus no. = 3 BUS3\nSlack bus should be no.=  3 BUS3\n"));
+  std::string saved = harness::read_text("dc_flow.sss");
+  EXPECT_TRUE(
+      contains(saved, "  3   3  138.00 100000000.00\nBUS1 -400.0000  0.0000\nBUS2 100.0000  0.0000\n"));
+  // BUS1 draws 400 MW over LINE12; BUS2 passes 300 MW of it on from the slack.
+  EXPECT_TRUE(contains(saved, "  1 LINE12    1   -400.000  0.000   400.000  0.000"));
+  EXPECT_TRUE(contains(saved, "  2 LINE23    2   -300.000  0.000   300.000  0.000"));
+}
+
+TEST(DcProgram, SlackChangedAtTheBaseDialogueMovesTheAngleReference) {
+  harness::TempDir dir;
+  // -1: the listing tags the record at Nslk; make record 2 (BUS2) the slack; keep the
+  // bases; solve; a count of 4 changes in dcflow's c is more than the 3 records: none.
+  auto run = harness::run_session(dcflow_main,
+                                  "-1\ny2\nn"
+                                  "-2\nc4\nnn"
+                                  "123"
+                                  "2\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(contains(run.console, "\n 1     BUS1 -500.0000  0.0000       Slack Bus\n"));
+  EXPECT_FALSE(contains(run.console, "Please enter bus number (space) MW then return."));
+  EXPECT_TRUE(contains(run.console, "mismatch,   Nslk= 2 "));
+  EXPECT_TRUE(contains(run.console, "using       BUS2 as the slack bus."));
+  EXPECT_TRUE(contains(run.console, " Bus=BUS2   V=  1.0000 p.u.   angle = 0.00000 deg.   inj =  200.0 MW"));
+  EXPECT_TRUE(contains(run.console, "\nSlack inj = 200.000 MW "));
+  // The flows are those of the example: the reference does not change them.
+  std::string saved = harness::read_text("dc_flow.sss");
+  EXPECT_TRUE(contains(saved, "  1 LINE12    1   -500.000  0.000   500.000  0.000"));
+  EXPECT_TRUE(contains(saved, "  2   3  138.00 100000000.00\n"));
+}
+
+TEST(DcProgram, AreaInjectionDialogueChangesDeletesAndAddsRecords) {
+  harness::TempDir dir;
+  harness::write_file("dc_area.sss", kAreaExample);
+  // c: record 2 (BUS2) gets -15 MW 7 MVAR, no slack change; then a new record BUS2
+  // of -5 MW, which adds to the -15 MW: the solution is that of the example.
+  auto area = harness::run_session(dcarea_main,
+                                   "-2\nc2 -15 7\nn"
+                                   "y"
+                                   "BUS2\n-5\n0\n"
+                                   "123456"
+                                   "2\n");
+  EXPECT_EQ(area.status, 0);
+  std::string saved = harness::read_text("dc_area.sss");
+  EXPECT_TRUE(contains(saved, "  6   7  138.00 100000000.00\n"));
+  EXPECT_TRUE(contains(saved, "BUS2 -15.0000  7.0000\n"));
+  EXPECT_TRUE(contains(saved, "BUS6 360.0000  0.0000\nBUS2 -5.0000  0.0000\n"));
+  EXPECT_TRUE(contains(area.console, "inj =  -20.0 MW"));
+  EXPECT_TRUE(contains(area.console, "\nSlack inj = 360.000 MW "));
+
+  // d: deleting record 7 again leaves the case as it came.
+  auto del = harness::run_session(dcarea_main,
+                                  "-2\nd7\nn"
+                                  "123456"
+                                  "2\n");
+  EXPECT_EQ(del.status, 0);
+  EXPECT_TRUE(contains(harness::read_text("dc_area.sss"), "  6   6  138.00 100000000.00\n"));
+}
+
+TEST(DcProgram, TypedPositionsOutsideTheListsSkipTheAction) {
+  harness::TempDir dir;
+  harness::write_file("dc_area.sss", kAreaExample);
+  // -1 with slack 9; -2 with c for record 21 and slack 0; 1 for a new case; -2 with
+  // d for record 9; save.
+  auto run = harness::run_session(dcarea_main,
+                                  "-1\ny9\nn"
+                                  "-2\nc21 5 5\ny0\nn"
+                                  "123456"
+                                  "1\n"
+                                  "-2\nd9\nn"
+                                  "123456"
+                                  "2\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(
+      contains(harness::read_text("dc_area.sss"), kAreaExample.substr(kAreaExample.find("  6   6  138.00"))));
+  // Both solutions used the example's slack and records.
+  std::size_t n = occurrences(run.console, "Slack inj = 360.000 MW");
+  EXPECT_EQ(n, 2u);
+  EXPECT_FALSE(contains(run.trace, "not solved"));
+}
+
+TEST(DcProgram, UnsolvableCasesAreRefusedAndTheCaseIsKept) {
+  const std::string header = "  2   0\n";
+  const std::string l1 =
+      "  1 LINE12    1    0.000  0.000    0.000  0.000  BUS1 BUS2  0.000  3.000  0.000   1 138.000 138.000\n";
+  struct Case {
+    std::string file, why;
+  } cases[] = {
+      {header + l1 +
+           "  2 LINE23    2    0.000  0.000    0.000  0.000  BUS2 BUS3  0.000  0.000  0.000   1 138.000 "
+           "138.000\n"
+           "  1   3  138.00 100000000.00\nBUS1 -500.0000  0.0000\nBUS2 200.0000  0.0000\nBUS3 300.0000  "
+           "0.0000\n",
+       "line LINE23 (# 2) has X = 0, which has no DC admittance"},
+      {header + l1 +
+           "  2 LINE23    2    0.000  0.000    0.000  0.000  BUS2 BUS3  0.000  4.000  0.000   1 138.000 "
+           "138.000\n"
+           "  1   3  138.00 100000000.00\nBUS9 -500.0000  0.0000\nBUS2 200.0000  0.0000\nBUS3 300.0000  "
+           "0.0000\n",
+       "no bus bears the slack name BUS9"},
+      {header + l1 +
+           "  2 LINE34    2    0.000  0.000    0.000  0.000  BUS3 BUS4  0.000  4.000  0.000   1 138.000 "
+           "138.000\n"
+           "  1   3  138.00 100000000.00\nBUS1 -500.0000  0.0000\nBUS2 200.0000  0.0000\nBUS3 300.0000  "
+           "0.0000\n",
+       "bus BUS3 is not connected to the slack bus BUS1"},
+  };
+  for (const Case& k : cases) {
+    harness::TempDir dir;
+    harness::write_file("dc_flow.sss", k.file);
+    // Solve (refused, a key), back at the edit screen: leave with 0, which saves.
+    auto run = harness::run_session(dcflow_main,
+                                    "-2\nnn"
+                                    "x"
+                                    "0\n");
+    EXPECT_EQ(run.status, 0) << k.why;
+    EXPECT_TRUE(contains(run.trace, "DC power flow not solved: " + k.why + "\n")) << run.trace;
+    EXPECT_TRUE(contains(run.console, " DC power flow not solved: " + k.why + ".\n Hit any key")) << k.why;
+    EXPECT_FALSE(contains(run.console, "Line power flow results")) << k.why;
+    // The edit screen came back after the refusal, and the save kept the case.
+    EXPECT_TRUE(contains(after(run.console, " DC power flow not solved"), "Power Flow Program")) << k.why;
+    EXPECT_EQ(harness::read_text("dc_flow.sss"), k.file) << k.why;
+  }
+}
+
+TEST(DcProgram, OtherResultChoiceReadsTheNextMenuChoiceAndNewCaseRedraws) {
+  harness::TempDir dir;
+  // 5 waits for a menu choice over the result page; -2 solves again at once; then 1
+  // draws the edit screen, where a new line 3 (BUS1-BUS3, X 4) is added; solve; save.
+  auto run = harness::run_session(dcflow_main, kSolveFlow + "5\n" + kSolveFlow + "1\n" +
+                                                   "3\n0 4 0\nLINE13 BUS1 BUS3\n" + kSolveFlow + "2\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(contains(run.console,
+                       " Please R X Y parameters new line # 3 in p.u., then a return."
+                       " Please enter line name, name of from bus, name of to bus, then a return."));
+  EXPECT_FALSE(contains(run.console, "transformer"));
+  std::string saved = harness::read_text("dc_flow.sss");
+  // With LINE13 (X 4) the 500 MW split: 254.545 MW over LINE12, 245.455 MW over LINE13.
+  EXPECT_TRUE(contains(saved, "  1 LINE12    1   -254.54"));
+  EXPECT_TRUE(contains(saved, "  3 LINE13    3   -245.45"));
+  EXPECT_TRUE(contains(saved, "  BUS1 BUS3  0.000  4.000  0.000   1 138.000 138.000\n"));
+  // The three solutions were each followed by their pages.
+  std::size_t n = occurrences(run.console, "Line power flow results");
+  EXPECT_EQ(n, 3u);
+}
+
+TEST(DcProgram, AnEndAnswerThatIsNoNumberDoesNotAbort) {
+  harness::TempDir dir;
+  // "x" at the end prompt; the menu choice 0 that follows saves with the results.
+  auto run = harness::run_session(dcflow_main, kSolveFlow + "x\n0\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(harness::read_text("dc_flow.sss"), kFlowSolved + kFlowResults);
+}
