@@ -38,10 +38,14 @@ float partner_image_distance(Complex p, Complex primed) {
   return static_cast<float>(std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(h2) * h2));
 }
 
-float twice_height(Complex p) { return static_cast<float>(image_factor * p.im); }
+float twice_height(Complex p) {
+  return static_cast<float>(image_factor * p.im);
+}
 
 // log10 of a quotient formed in single precision
-float lg(float num, float den) { return static_cast<float>(std::log10(num / den)); }
+float lg(float num, float den) {
+  return static_cast<float>(std::log10(num / den));
+}
 
 void trace_upper(const Coefficients& Z, const char* name) {
   plat::tprintf(" %s = %7.5f  %7.5f  %7.5f\n", name, Z(1, 1), Z(1, 2), Z(1, 3));
@@ -248,7 +252,8 @@ ShuntAdmittance shunt_admittance(const LineCase& lc, const SequenceOperators& s)
   for (int i = 1; i <= 3; ++i)
     for (int j = 1; j <= 3; ++j) out.Y012(i, j) = Complex(N(i, j).re * factor, N(i, j).im * factor);
   const ComplexMatrix4& Y = out.Y012;
-  plat::tprintf("Y terms out of inverse 1,1 =%7.5f 2,2= %7.5f 3,3 = %7.5f\n", Y(1, 1).im, Y(2, 2).im, Y(3, 3).im);
+  plat::tprintf("Y terms out of inverse 1,1 =%7.5f 2,2= %7.5f 3,3 = %7.5f\n", Y(1, 1).im, Y(2, 2).im,
+                Y(3, 3).im);
   out.B0 = static_cast<float>(Y(1, 1).im);
   out.B1 = static_cast<float>(Y(2, 2).im);
   out.C1 = static_cast<float>(out.B1 / omega);

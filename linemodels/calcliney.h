@@ -28,8 +28,8 @@ struct Coefficients {
 };
 
 struct ShuntAdmittance {
-  bool solved = false;  // false after cinverse reported a singular matrix
-  ComplexMatrix4 Y012;  // uS/mile; double-hung: the two circuits in parallel
+  bool solved = false;   // false after cinverse reported a singular matrix
+  ComplexMatrix4 Y012;   // uS/mile; double-hung: the two circuits in parallel
   float B0 = 0, B1 = 0;  // zero- and positive-sequence susceptance, uS/mile
   float C1 = 0;          // positive-sequence capacitance, uF/mile
 };

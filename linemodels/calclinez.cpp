@@ -21,11 +21,11 @@ namespace lineimp {
 
 namespace {
 
-constexpr float rho = 100.0f;          // earth resistivity, ohm-m
-constexpr float freq = 60.0f;          // Hz
-constexpr float re = 0.095304f;        // earth-return resistance, ohms/mile
+constexpr float rho = 100.0f;            // earth resistivity, ohm-m
+constexpr float freq = 60.0f;            // Hz
+constexpr float re = 0.095304f;          // earth-return resistance, ohms/mile
 constexpr double De_factor = 2162.5361;  // feet
-constexpr double k = 0.27942;          // ohms/mile per decade of distance
+constexpr double k = 0.27942;            // ohms/mile per decade of distance
 constexpr float parallel_divisor = 2.0f;
 
 void trace_upper(const ComplexMatrix4& Z, const char* name) {
@@ -104,7 +104,8 @@ SeriesImpedance series_impedance(const LineCase& lc, const SequenceOperators& s)
   ZAA(1, 3) = ZAA(3, 1) = mutual(dac);
   ZAA(2, 3) = ZAA(3, 2) = mutual(dbc);
   trace_upper(ZAA, "ZAA");
-  plat::tprintf(" distance da_a = %7.5f  %7.5f  %7.5f  %7.5f  %7.5f  %7.5f \n", daap, dabp, dacp, dbbp, dbcp, dccp);
+  plat::tprintf(" distance da_a = %7.5f  %7.5f  %7.5f  %7.5f  %7.5f  %7.5f \n", daap, dabp, dacp, dbbp, dbcp,
+                dccp);
   if (double_hung) {
     // filled symmetric: [2][1] takes a-b', not b-a'
     ZAB(1, 1) = mutual(daap);
@@ -121,9 +122,12 @@ SeriesImpedance series_impedance(const LineCase& lc, const SequenceOperators& s)
     ComplexMatrix4 ZAS, ZBS, z3, PA, PB;
     for (int i = 1; i <= 3; ++i)
       for (int j = 1; j <= 3; ++j) ZAS(i, j) = j <= ns ? mutual(dS[i][j]) : Complex(1, 0);
-    plat::tprintf(" ZAS = %7.5f  %7.5f  %7.5f  %7.5f \n", ZAS(1, 1).re, ZAS(1, 1).im, ZAS(1, 2).re, ZAS(1, 2).im);
-    plat::tprintf(" ZAS = %7.5f  %7.5f  %7.5f  %7.5f \n", ZAS(2, 1).re, ZAS(2, 1).im, ZAS(2, 2).re, ZAS(2, 2).im);
-    plat::tprintf(" ZAS = %7.5f  %7.5f  %7.5f  %7.5f\n", ZAS(3, 1).re, ZAS(3, 1).im, ZAS(3, 2).re, ZAS(3, 2).im);
+    plat::tprintf(" ZAS = %7.5f  %7.5f  %7.5f  %7.5f \n", ZAS(1, 1).re, ZAS(1, 1).im, ZAS(1, 2).re,
+                  ZAS(1, 2).im);
+    plat::tprintf(" ZAS = %7.5f  %7.5f  %7.5f  %7.5f \n", ZAS(2, 1).re, ZAS(2, 1).im, ZAS(2, 2).re,
+                  ZAS(2, 2).im);
+    plat::tprintf(" ZAS = %7.5f  %7.5f  %7.5f  %7.5f\n", ZAS(3, 1).re, ZAS(3, 1).im, ZAS(3, 2).re,
+                  ZAS(3, 2).im);
     plat::tputs("\n");
     if (double_hung) {
       linemodels::mirror_shield_columns(ZAS, ZBS, ns);
@@ -150,8 +154,8 @@ SeriesImpedance series_impedance(const LineCase& lc, const SequenceOperators& s)
     if (ns == 1) {
       plat::tprintf(" ZSS inverse = %7.5f  %7.5f\n", z3(1, 1).re, z3(1, 1).im);
     } else {
-      plat::tprintf(" ZSS inverse in z3 = %7.5f  %7.5f  %7.5f  %7.5f\n", z3(1, 1).re, z3(1, 1).im, z3(1, 2).re,
-                    z3(1, 2).im);
+      plat::tprintf(" ZSS inverse in z3 = %7.5f  %7.5f  %7.5f  %7.5f\n", z3(1, 1).re, z3(1, 1).im,
+                    z3(1, 2).re, z3(1, 2).im);
       plat::tprintf("                   %7.5f  %7.5f  %7.5f  %7.5f\n", z3(2, 1).re, z3(2, 1).im, z3(2, 2).re,
                     z3(2, 2).im);
     }
@@ -208,8 +212,10 @@ SeriesImpedance series_impedance(const LineCase& lc, const SequenceOperators& s)
     plat::tputs("Mutual Couplings\n");
     trace_rows(out.Zmutual);
     plat::tputs("PARALLEL OPERATION\n");
-    plat::tprintf("Positive Sequence Impedance = %7.5f %7.5f Ohms/mile\n", out.Z1parallel.re, out.Z1parallel.im);
-    plat::tprintf("    Zero Sequence Impedance = %7.5f %7.5f Ohms/mile\n", out.Z0parallel.re, out.Z0parallel.im);
+    plat::tprintf("Positive Sequence Impedance = %7.5f %7.5f Ohms/mile\n", out.Z1parallel.re,
+                  out.Z1parallel.im);
+    plat::tprintf("    Zero Sequence Impedance = %7.5f %7.5f Ohms/mile\n", out.Z0parallel.re,
+                  out.Z0parallel.im);
   }
   out.solved = true;
   return out;
@@ -222,9 +228,10 @@ void calclinez(LineImp& c) {
     for (int j = 1; j <= 3; ++j) {
       // a singular shield matrix leaves no impedance to show
       Complex v;
-      if (z.solved) v = double_hung ? Complex((z.Z012(i, j).re + z.Zmutual(i, j).re) / parallel_divisor,
-                                              (z.Z012(i, j).im + z.Zmutual(i, j).im) / parallel_divisor)
-                                    : z.Z012(i, j);
+      if (z.solved)
+        v = double_hung ? Complex((z.Z012(i, j).re + z.Zmutual(i, j).re) / parallel_divisor,
+                                  (z.Z012(i, j).im + z.Zmutual(i, j).im) / parallel_divisor)
+                        : z.Z012(i, j);
       c.Result012.re[i][j] = static_cast<float>(v.re);
       c.Result012.im[i][j] = static_cast<float>(v.im);
     }

@@ -21,8 +21,8 @@ struct LineImp {
 };
 
 struct SeriesImpedance {
-  bool solved = false;  // false after cinverse reported a singular shield matrix
-  ComplexMatrix4 Z012;  // circuit abc alone (the second circuit open)
+  bool solved = false;     // false after cinverse reported a singular shield matrix
+  ComplexMatrix4 Z012;     // circuit abc alone (the second circuit open)
   ComplexMatrix4 Zmutual;  // abc to a'b'c', double-hung lines only
   Complex Z1, Z0;          // single operation
   Complex Z1parallel, Z0parallel;

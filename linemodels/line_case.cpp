@@ -112,7 +112,8 @@ void read_line_case(plat::FieldReader& rd, LineCase& lc, Program p) {
   for (int k = 1; k <= 3; ++k) lc.shield(k) = read_point(rd, shield_fields[k]);
   for (int ph = 1; ph <= 3; ++ph) {
     rd.record("line " + std::to_string(ph + 2));
-    for (int circuit = 1; circuit <= 2; ++circuit) lc.phase(ph, circuit) = read_point(rd, phase_fields[ph][circuit]);
+    for (int circuit = 1; circuit <= 2; ++circuit)
+      lc.phase(ph, circuit) = read_point(rd, phase_fields[ph][circuit]);
   }
   rd.record("line 6");
   lc.set_title(rd.word("title", std::string::npos));
@@ -144,7 +145,9 @@ constexpr double reactance_per_decade = 0.0683;  // megohm-miles per decade of r
 
 // The radius exponent as the formula rounds it; beyond +-37 decades the radius (and
 // its reciprocal) leaves the range of a 32-bit float.
-bool radius_fits(float xp) { return std::fabs(xp / reactance_per_decade) <= 37.0; }
+bool radius_fits(float xp) {
+  return std::fabs(xp / reactance_per_decade) <= 37.0;
+}
 
 }  // namespace
 
@@ -176,8 +179,10 @@ std::vector<Wire> wires_in_use(const LineCase& lc) {
 }
 
 std::optional<GeometryFault> check_held(const LineCase& lc, Program p) {
-  if (p == Program::Admittance && lc.dble < 0) return GeometryFault{1, "dble", "the double-hung flag must not be negative"};
-  if (lc.nshields < 0 || lc.nshields > 3) return GeometryFault{6, "nshields", "shield wires must number 0, 1, 2 or 3"};
+  if (p == Program::Admittance && lc.dble < 0)
+    return GeometryFault{1, "dble", "the double-hung flag must not be negative"};
+  if (lc.nshields < 0 || lc.nshields > 3)
+    return GeometryFault{6, "nshields", "shield wires must number 0, 1, 2 or 3"};
   if (!radius_fits(lc.xpa)) return GeometryFault{1, "xpa", "conductor capacitive reactance xpa out of range"};
   if (!radius_fits(lc.xps)) return GeometryFault{1, "xps", "shield capacitive reactance xps out of range"};
   const std::vector<Wire> w = wires_in_use(lc);

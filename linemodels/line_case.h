@@ -24,7 +24,7 @@ using plat::Complex;
 
 struct LineCase {
   short dble = 0;  // 1 = two circuits abc and a'b'c' on one tower; the formulas take > 0 as double-hung
-  float rc = 0, xa = 0, xpa = 0;  // conductor: ohms/mile, ohms/mile at 1 ft, megohm-miles at 1 ft
+  float rc = 0, xa = 0, xpa = 0;   // conductor: ohms/mile, ohms/mile at 1 ft, megohm-miles at 1 ft
   float rs = 0, xas = 0, xps = 0;  // shield wire: the same three
   short nshields = 0;
   plat::Table<plat::Table<Complex, 4>, 4> Position;
@@ -97,10 +97,10 @@ float wire_radius(float xp);
 struct LineDialogue {
   Program program;
   LineCase& lc;
-  int item_row;                          // row of the items' prompts: 17 in lineimp, 15 in lineadm
-  std::function<void()> calculate;       // calclinez or calcliney
-  std::function<void()> draw;            // the whole screen, prompt included
-  std::function<void()> configure;       // item 10
+  int item_row;                     // row of the items' prompts: 17 in lineimp, 15 in lineadm
+  std::function<void()> calculate;  // calclinez or calcliney
+  std::function<void()> draw;       // the whole screen, prompt included
+  std::function<void()> configure;  // item 10
   std::function<void(plat::TextFile&)> write_results;  // the blocks after the record
 };
 

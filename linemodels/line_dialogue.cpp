@@ -50,8 +50,9 @@ void start_line_program(LineDialogue& d) {
   access.name = case_file_name;
   access.write_example = [&d](plat::TextFile& f) {
     set_example(d.lc, d.program);
-    write_line_case(f, d.lc,
-                    d.program == Program::Impedance ? RecordFormat::ImpedanceFirst : RecordFormat::AdmittanceFirst);
+    write_line_case(
+        f, d.lc,
+        d.program == Program::Impedance ? RecordFormat::ImpedanceFirst : RecordFormat::AdmittanceFirst);
   };
   plat::LoadedCase loaded = plat::load_case_file(access);
   plat::FieldReader rd(std::move(loaded.text), case_file_name);
@@ -78,16 +79,17 @@ const char* item_prompt(Program p, int item) {
       "", " Please enter x-y coordinates of shield #1 in feet, then a return.",
       " Please enter x-y coordinates of shield #2 in feet, then a return.",
       " Please enter x-y coordinates of shield #3 in feet, then a return."};
-  static const char* const conductors[10] = {"",
-                                             "",
-                                             "",
-                                             "",
-                                             " Enter XspaceY coordinates (feet) of  conductor a , then a return.",
-                                             " Enter XspaceY coordinates (feet) of  conductor a', then a return.",
-                                             " Enter XspaceY coordinates (feet) of  conductor b , then a return.",
-                                             " Enter XspaceY coordinates (feet) of  conductor b' , then a return.",
-                                             " Enter XspaceY coordinates (feet) of  conductor c , then a return.",
-                                             " Enter XspaceY coordinates (feet) of  conductor c' , then a return."};
+  static const char* const conductors[10] = {
+      "",
+      "",
+      "",
+      "",
+      " Enter XspaceY coordinates (feet) of  conductor a , then a return.",
+      " Enter XspaceY coordinates (feet) of  conductor a', then a return.",
+      " Enter XspaceY coordinates (feet) of  conductor b , then a return.",
+      " Enter XspaceY coordinates (feet) of  conductor b' , then a return.",
+      " Enter XspaceY coordinates (feet) of  conductor c , then a return.",
+      " Enter XspaceY coordinates (feet) of  conductor c' , then a return."};
   if (item <= 3) return p == Program::Impedance ? shields_imp[item] : shields_adm[item];
   return conductors[item];
 }
@@ -98,7 +100,8 @@ void enter_position(LineDialogue& d, int item) {
   loadflow::clearlineat(1, d.item_row);
   plat::cputs(item_prompt(d.program, item));
   float x = 0, y = 0;
-  const bool read = item == 1 ? plat::scan("%f %f", x, y) == 2 : plat::scan("%f", x) == 1 && plat::scan("%f", y) == 1;
+  const bool read =
+      item == 1 ? plat::scan("%f %f", x, y) == 2 : plat::scan("%f", x) == 1 && plat::scan("%f", y) == 1;
   if (!read) return;  // not a number: nothing changes
   LineCase changed = d.lc;
   if (item <= 3) {

@@ -16,7 +16,8 @@ void draw(const LineImp& c) {
   const LineCase& l = c.line;
   plat::cprintf(
       "\r\n       3-phase Transmission Line Parameter Calculations\r\n "
-      "-----------------------------------------------------------------------------\r\n    Double-Hung Circuit "
+      "-----------------------------------------------------------------------------\r\n    Double-Hung "
+      "Circuit "
       "ABC, and a'b'c' ? (1=YES, 0=NO) ..................: %d\r\n",
       l.dble);
   plat::cprintf(
@@ -26,12 +27,12 @@ void draw(const LineImp& c) {
   const Complex s1 = l.shield(1), s2 = l.shield(2), s3 = l.shield(3);
   switch (l.nshields) {
     case 3:
-      plat::cprintf("Shields (#1)( %5.2f, %5.2f) (#2)(%5.2f, %5.2f) (#3)(%5.2f, %5.2f) \r\n", s1.re, s1.im, s2.re,
-                    s2.im, s3.re, s3.im);
+      plat::cprintf("Shields (#1)( %5.2f, %5.2f) (#2)(%5.2f, %5.2f) (#3)(%5.2f, %5.2f) \r\n", s1.re, s1.im,
+                    s2.re, s2.im, s3.re, s3.im);
       break;
     case 2:
-      plat::cprintf("Shields (#1)( %5.2f, %5.2f) (#2)(%5.2f, %5.2f)                    \r\n", s1.re, s1.im, s2.re,
-                    s2.im);
+      plat::cprintf("Shields (#1)( %5.2f, %5.2f) (#2)(%5.2f, %5.2f)                    \r\n", s1.re, s1.im,
+                    s2.re, s2.im);
       break;
     case 1:
       plat::cprintf("Shields (#1)( %5.2f, %5.2f) \r\n", s1.re, s1.im);
@@ -45,27 +46,36 @@ void draw(const LineImp& c) {
   const Complex ap = l.phase(1, 2), bp = l.phase(2, 2), cp = l.phase(3, 2);
   if (l.dble == 1) {
     plat::cprintf(
-        " A and a'            (#4)( %5.2f, %5.2f) (#5)(%5.2f, %5.2f) \r\n B and b'            (#6)( %5.2f, %5.2f) "
-        "(#7)(%5.2f, %5.2f) \r\n C and c'            (#8)( %5.2f, %5.2f) (#9)(%5.2f, %5.2f) \r\n--- OUTPUT -- "
-        "matrix of non-transposed 0,1,2 complex  Ohms/mile ------------- \r\nZero      ( %7.4f, %7.4f)     (%7.4f, "
-        "%7.4f)     (%7.4f, %7.4f)\r\nPos Seq   ( %7.4f, %7.4f)     (%7.4f, %7.4f)     (%7.4f, %7.4f)\r\nNeg Seq "
+        " A and a'            (#4)( %5.2f, %5.2f) (#5)(%5.2f, %5.2f) \r\n B and b'            (#6)( %5.2f, "
+        "%5.2f) "
+        "(#7)(%5.2f, %5.2f) \r\n C and c'            (#8)( %5.2f, %5.2f) (#9)(%5.2f, %5.2f) \r\n--- OUTPUT "
+        "-- "
+        "matrix of non-transposed 0,1,2 complex  Ohms/mile ------------- \r\nZero      ( %7.4f, %7.4f)     "
+        "(%7.4f, "
+        "%7.4f)     (%7.4f, %7.4f)\r\nPos Seq   ( %7.4f, %7.4f)     (%7.4f, %7.4f)     (%7.4f, %7.4f)\r\nNeg "
+        "Seq "
         "  ( %7.4f, %7.4f)     (%7.4f, %7.4f)     (%7.4f, %7.4f)\r\n "
         "-----------------------------------------------------------------------------\r\nInput: -1 for "
         "configuration data, 0 to exit, 1,2,3...for x-y #dimensions: ",
-        a.re, a.im, ap.re, ap.im, b.re, b.im, bp.re, bp.im, cc.re, cc.im, cp.re, cp.im, R.re[1][1], R.im[1][1],
-        R.re[1][2], R.im[1][2], R.re[1][3], R.im[1][3], R.re[2][1], R.im[2][1], R.re[2][2], R.im[2][2], R.re[2][3],
-        R.im[2][3], R.re[3][1], R.im[3][1], R.re[3][2], R.im[3][2], R.re[3][3], R.im[3][3]);
+        a.re, a.im, ap.re, ap.im, b.re, b.im, bp.re, bp.im, cc.re, cc.im, cp.re, cp.im, R.re[1][1],
+        R.im[1][1], R.re[1][2], R.im[1][2], R.re[1][3], R.im[1][3], R.re[2][1], R.im[2][1], R.re[2][2],
+        R.im[2][2], R.re[2][3], R.im[2][3], R.re[3][1], R.im[3][1], R.re[3][2], R.im[3][2], R.re[3][3],
+        R.im[3][3]);
   } else if (l.dble == 0) {
     plat::cprintf(
-        " A                   (#4)( %5.2f, %5.2f)  \r\n B                   (#6)( %5.2f, %5.2f)  \r\n C           "
+        " A                   (#4)( %5.2f, %5.2f)  \r\n B                   (#6)( %5.2f, %5.2f)  \r\n C      "
+        "     "
         "        (#8)( %5.2f, %5.2f)  \r\n--- OUTPUT -- matrix of non-transposed 0,1,2 complex  Ohms/mile "
-        "------------- \r\nZero      ( %7.4f, %7.4f)     (%7.4f, %7.4f)     (%7.4f, %7.4f)\r\nPos Seq   ( %7.4f, "
-        "%7.4f)     (%7.4f, %7.4f)     (%7.4f, %7.4f)\r\nNeg Seq   ( %7.4f, %7.4f)     (%7.4f, %7.4f)     (%7.4f, "
-        "%7.4f)\r\n -----------------------------------------------------------------------------\r\nInput: -1 "
+        "------------- \r\nZero      ( %7.4f, %7.4f)     (%7.4f, %7.4f)     (%7.4f, %7.4f)\r\nPos Seq   ( "
+        "%7.4f, "
+        "%7.4f)     (%7.4f, %7.4f)     (%7.4f, %7.4f)\r\nNeg Seq   ( %7.4f, %7.4f)     (%7.4f, %7.4f)     "
+        "(%7.4f, "
+        "%7.4f)\r\n -----------------------------------------------------------------------------\r\nInput: "
+        "-1 "
         "for config. data, 0 to exit, 1,2,3...for x-y dimen. or cond. type: ",
         a.re, a.im, b.re, b.im, cc.re, cc.im, R.re[1][1], R.im[1][1], R.re[1][2], R.im[1][2], R.re[1][3],
-        R.im[1][3], R.re[2][1], R.im[2][1], R.re[2][2], R.im[2][2], R.re[2][3], R.im[2][3], R.re[3][1], R.im[3][1],
-        R.re[3][2], R.im[3][2], R.re[3][3], R.im[3][3]);
+        R.im[1][3], R.re[2][1], R.im[2][1], R.re[2][2], R.im[2][2], R.re[2][3], R.im[2][3], R.re[3][1],
+        R.im[3][1], R.re[3][2], R.im[3][2], R.re[3][3], R.im[3][3]);
   }
 }
 

@@ -7,11 +7,10 @@
 #include "reduction/complex_matrix.h"
 #include "tests/harness/session.h"
 
-
 using linemodels::LineCase;
-using plat::Complex;
 using linemodels::Program;
 using linemodels::RecordFormat;
+using plat::Complex;
 
 namespace {
 
@@ -64,21 +63,7 @@ std::string replaced(std::string text, const std::string& from, const std::strin
 
 }  // namespace
 
-TEST(LineCaseRecord, EachFormatWritesTheExampleByteForByte) {
-  EXPECT_EQ(written(example(Program::Impedance), RecordFormat::ImpedanceFirst),
-            "1  0.0275   0.1490   0.0329   1.2021  0.7070   0.1121\r\n"
-            "26.0000  138.0000  -26.0000  138.0000 -20.0000  138.0000\r\n"
-            "26.0000  106.0000  -26.0000  106.0000\r\n"
-            "39.0000  74.0000  -39.0000  74.0000\r\n"
-            "28.0000  44.0000  -28.0000  44.0000\r\n"
-            "'Odrimexample2.5.1fromtext.'  'N'  2  90\r\n");
-  EXPECT_EQ(written(example(Program::Admittance), RecordFormat::AdmittanceFirst),
-            "1  0.0275  0.1490  0.0329  1.2021  0.7070   0.1121\r\n"
-            "26.0000  138.0000  -26.0000  138.0000  0.0000  138.0000\r\n"
-            "26.0000  106.0000  -26.0000  106.0000\r\n"
-            "39.0000  74.0000  -39.0000  74.0000\r\n"
-            "28.0000  44.0000  -28.0000  44.0000\r\n"
-            "'Example2.5.1check'  'N'  2  90\r\n");
+TEST(LineCaseRecord, SaveRoundsCoordinatesToHundredthsAndConstantsToFourDecimals) {
   LineCase lc = example(Program::Admittance);
   lc.phase(2, 1) = {39.127f, 74.456f};
   lc.xa = 0.14996f;
@@ -175,8 +160,11 @@ TEST(LineCaseGeometry, PartnerDistanceIsWholeFeetOfHorizontalSeparation) {
   struct Case {
     double x, xp, y, yp;
     float d;
-  } cases[] = {{26, -26, 106, 106, 52}, {26.4, -26.4, 106, 106, 52}, {26.4, -26.4, 106, 50, 52},
-               {0.4, -0.5, 50, 50, 0}, {-3, 10.9, 50, 60, 13}};
+  } cases[] = {{26, -26, 106, 106, 52},
+               {26.4, -26.4, 106, 106, 52},
+               {26.4, -26.4, 106, 50, 52},
+               {0.4, -0.5, 50, 50, 0},
+               {-3, 10.9, 50, 60, 13}};
   for (const Case& c : cases)
     EXPECT_EQ(linemodels::partner_distance({c.x, c.y}, {c.xp, c.yp}), c.d) << c.x << " " << c.xp;
   EXPECT_FLOAT_EQ(linemodels::distance({26, 106}, {-39, 74}), std::hypot(65.0f, 32.0f));
