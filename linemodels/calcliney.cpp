@@ -44,7 +44,7 @@ float twice_height(Complex p) {
 
 // log10 of a quotient formed in single precision
 float lg(float num, float den) {
-  return static_cast<float>(std::log10(num / den));
+  return static_cast<float>(std::log10(static_cast<double>(num / den)));
 }
 
 void trace_upper(const Coefficients& Z, const char* name) {

@@ -84,7 +84,7 @@ SeriesImpedance series_impedance(const LineCase& lc, const SequenceOperators& s)
   for (int i = 1; i <= 3; ++i)
     for (int j = 1; j <= 3; ++j) dS[i][j] = linemodels::distance(lc.phase(i, 1), lc.shield(j));
 
-  const float xe = static_cast<float>(k * std::log10(De_factor * std::sqrt(rho / freq)));
+  const float xe = static_cast<float>(k * std::log10(De_factor * std::sqrt(static_cast<double>(rho / freq))));
 
   float dS12 = 0, dS13 = 0, dS23 = 0;
   if (ns > 1) dS12 = linemodels::distance(lc.shield(1), lc.shield(2));
@@ -96,7 +96,7 @@ SeriesImpedance series_impedance(const LineCase& lc, const SequenceOperators& s)
 
   const Complex phase_self(lc.rc + re, lc.xa + xe);
   const Complex shield_self(lc.rs + re, lc.xas + xe);
-  auto mutual = [xe](float d) { return Complex(re, xe - k * std::log10(d)); };
+  auto mutual = [xe](float d) { return Complex(re, xe - k * std::log10(static_cast<double>(d))); };
 
   ComplexMatrix4 ZAA, ZAB;
   ZAA(1, 1) = ZAA(2, 2) = ZAA(3, 3) = phase_self;

@@ -153,7 +153,7 @@ bool radius_fits(float xp) {
 
 float wire_radius(float xp) {
   const float q = static_cast<float>(xp / reactance_per_decade);
-  return static_cast<float>(1.0 / std::pow(10.0f, q));
+  return static_cast<float>(1.0 / std::pow(static_cast<double>(10.0f), static_cast<double>(q)));
 }
 
 namespace {

@@ -151,3 +151,23 @@ TEST(Calcliney, GroundedShieldsNeverLowerTheSusceptances) {
     EXPECT_GT(B0[3], B0[0]);  // shields matter most to the zero sequence
   }
 }
+
+TEST(Calcliney, ASingularShieldMatrixLeavesNoAdmittanceToShow) {
+  // a shield at half its radius above ground: log10(2h / Srad) = 0
+  lineadm::LineAdm c;
+  c.line = example();
+  c.line.nshields = 1;
+  c.line.dble = 0;
+  c.line.shield(1) = {26, linemodels::wire_radius(c.line.xps) / 2};
+  c.ops = linemodels::build_sequence_operators();
+  c.Result012.im[1][1] = 1.0f;
+  plat::CaptureScope capture;
+  lineadm::calcliney(c);
+  EXPECT_NE(capture.trace().find("zero IP,IR,I,JK"), std::string::npos);
+  EXPECT_EQ(capture.trace().find("SINGLE LINE OPERATION"), std::string::npos);
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j) {
+      EXPECT_EQ(c.Result012.re[i][j], 0.0f);
+      EXPECT_EQ(c.Result012.im[i][j], 0.0f);
+    }
+}

@@ -208,3 +208,27 @@ TEST(Calclinez, SecondCircuitChangesOnlyMutualAndParallelValues) {
   EXPECT_EQ(c.Zmutual(2, 3).im, -0.25);
   EXPECT_NEAR(c.Result012.im[2][2], example_Z012[4][1], tol);
 }
+
+TEST(Calclinez, ASingularShieldMatrixLeavesNoImpedanceToShow) {
+  // shield self impedance (rs + re) + j(xas + xe) made exactly zero
+  const float xe =
+      static_cast<float>(0.27942 * std::log10(2162.5361 * std::sqrt(static_cast<double>(100.0f / 60.0f))));
+  lineimp::LineImp c;
+  c.line = example();
+  c.line.nshields = 1;
+  c.line.rs = -0.095304f;
+  c.line.xas = -xe;
+  c.ops = linemodels::build_sequence_operators();
+  c.Result012.re[2][2] = 1.0f;
+  c.Zmutual(1, 1) = {0.25, 0.5};
+  plat::CaptureScope capture;
+  lineimp::calclinez(c);
+  EXPECT_NE(capture.trace().find("zero IP,IR,I,JK"), std::string::npos);
+  EXPECT_EQ(capture.trace().find("Symmetrical Components"), std::string::npos);
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j) {
+      EXPECT_EQ(c.Result012.re[i][j], 0.0f);
+      EXPECT_EQ(c.Result012.im[i][j], 0.0f);
+    }
+  EXPECT_EQ(c.Zmutual(1, 1).re, 0.25);
+}
