@@ -64,32 +64,12 @@ ShuntAdmittance shunt_admittance(const LineCase& lc, const SequenceOperators& s)
   const Complex a = lc.phase(1, 1), b = lc.phase(2, 1), c = lc.phase(3, 1);
   const Complex ap = lc.phase(1, 2), bp = lc.phase(2, 2), cp = lc.phase(3, 2);
 
-  const float dab = linemodels::distance(a, b), dac = linemodels::distance(a, c),
-              dbc = linemodels::distance(b, c);
-  float daap = 0, dabp = 0, dacp = 0, dbbp = 0, dbcp = 0, dccp = 0;
-  if (double_hung) {
-    daap = linemodels::partner_distance(a, ap);
-    dabp = linemodels::distance(a, bp);
-    dacp = linemodels::distance(a, cp);
-    dbbp = linemodels::partner_distance(b, bp);
-    dbcp = linemodels::distance(b, cp);
-    dccp = linemodels::partner_distance(c, cp);
-  }
-  float dS[4][4] = {};
-  for (int i = 1; i <= 3; ++i)
-    for (int j = 1; j <= 3; ++j) dS[i][j] = linemodels::distance(lc.phase(i, 1), lc.shield(j));
+  const linemodels::WireDistances d = linemodels::wire_distances(lc);
 
   const float Crad = linemodels::wire_radius(lc.xpa);
   plat::tprintf(" Conductors, xa=  %7.4f , xpa=  %7.4f Crad = %7.4f\n", lc.xa, lc.xpa, Crad);
   const float Srad = linemodels::wire_radius(lc.xps);
   plat::tprintf(" Shields, xas=  %7.4f , xps=  %7.4f Srad = %7.4f\n", lc.xas, lc.xps, Srad);
-
-  float dS12 = 0, dS13 = 0, dS23 = 0;
-  if (ns > 1) dS12 = linemodels::distance(lc.shield(1), lc.shield(2));
-  if (ns > 2) {
-    dS13 = linemodels::distance(lc.shield(1), lc.shield(3));
-    dS23 = linemodels::distance(lc.shield(2), lc.shield(3));
-  }
 
   // images of circuit abc
   const float Iaa = twice_height(a), Iab = image_distance(a, b), Iac = image_distance(a, c);
@@ -108,9 +88,9 @@ ShuntAdmittance shunt_admittance(const LineCase& lc, const SequenceOperators& s)
   ZAA(1, 1) = lg(Iaa, Crad);
   ZAA(2, 2) = lg(Ibb, Crad);
   ZAA(3, 3) = lg(Icc, Crad);
-  ZAA(1, 2) = ZAA(2, 1) = lg(Iab, dab);
-  ZAA(1, 3) = ZAA(3, 1) = lg(Iac, dac);
-  ZAA(2, 3) = ZAA(3, 2) = lg(Ibc, dbc);
+  ZAA(1, 2) = ZAA(2, 1) = lg(Iab, d.ab);
+  ZAA(1, 3) = ZAA(3, 1) = lg(Iac, d.ac);
+  ZAA(2, 3) = ZAA(3, 2) = lg(Ibc, d.bc);
   plat::tputs("\n");
   trace_upper(ZAA, "ZAA");
 
@@ -125,7 +105,7 @@ ShuntAdmittance shunt_admittance(const LineCase& lc, const SequenceOperators& s)
       IS23 = image_distance(lc.shield(2), lc.shield(3));
     }
     for (int i = 1; i <= 3; ++i)
-      for (int j = 1; j <= ns; ++j) ZAS(i, j) = lg(IS[i][j], dS[i][j]);
+      for (int j = 1; j <= ns; ++j) ZAS(i, j) = lg(IS[i][j], d.S[i][j]);
     plat::tprintf(" ZAS = %7.5f  %7.5f \n", ZAS(1, 1), ZAS(1, 2));
     plat::tprintf("       %7.5f  %7.5f \n", ZAS(2, 1), ZAS(2, 2));
     plat::tprintf("       %7.5f  %7.5f \n", ZAS(3, 1), ZAS(3, 2));
@@ -133,12 +113,12 @@ ShuntAdmittance shunt_admittance(const LineCase& lc, const SequenceOperators& s)
   }
 
   if (double_hung) {
-    ZAB(1, 1) = lg(Iaap, daap);
-    ZAB(1, 2) = ZAB(2, 1) = lg(Iabp, dabp);
-    ZAB(1, 3) = ZAB(3, 1) = lg(Iacp, dacp);
-    ZAB(2, 2) = lg(Ibbp, dbbp);
-    ZAB(2, 3) = ZAB(3, 2) = lg(Ibcp, dbcp);
-    ZAB(3, 3) = lg(Iccp, dccp);
+    ZAB(1, 1) = lg(Iaap, d.aap);
+    ZAB(1, 2) = ZAB(2, 1) = lg(Iabp, d.abp);
+    ZAB(1, 3) = ZAB(3, 1) = lg(Iacp, d.acp);
+    ZAB(2, 2) = lg(Ibbp, d.bbp);
+    ZAB(2, 3) = ZAB(3, 2) = lg(Ibcp, d.bcp);
+    ZAB(3, 3) = lg(Iccp, d.ccp);
     trace_upper(ZAB, "ZAB");
     if (ns > 0) linemodels::mirror_shield_columns(ZAS, ZBS, ns);
   }
@@ -148,14 +128,14 @@ ShuntAdmittance shunt_admittance(const LineCase& lc, const SequenceOperators& s)
     plat::tprintf(" ZSS 1,1 = %7.5f \n", ZSS(1, 1));
   }
   if (ns > 1) {
-    ZSS(1, 2) = ZSS(2, 1) = lg(IS12, dS12);
+    ZSS(1, 2) = ZSS(2, 1) = lg(IS12, d.S12);
     ZSS(2, 2) = lg(twice_height(lc.shield(2)), Srad);
     plat::tprintf(" ZSS      1,2 = %7.5f\n", ZSS(1, 2));
     plat::tprintf(" ZSS      2,2 = %7.5f\n", ZSS(2, 2));
   }
   if (ns > 2) {
-    ZSS(1, 3) = ZSS(3, 1) = lg(IS13, dS13);
-    ZSS(2, 3) = ZSS(3, 2) = lg(IS23, dS23);
+    ZSS(1, 3) = ZSS(3, 1) = lg(IS13, d.S13);
+    ZSS(2, 3) = ZSS(3, 2) = lg(IS23, d.S23);
     ZSS(3, 3) = lg(twice_height(lc.shield(3)), Srad);
     plat::tprintf(" ZSS  1,3 = %7.5f\n", ZSS(1, 3));
     plat::tprintf(" ZSS  2,3 = %7.5f\n", ZSS(2, 3));

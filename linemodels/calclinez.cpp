@@ -66,32 +66,10 @@ SeriesImpedance series_impedance(const LineCase& lc, const SequenceOperators& s)
   const bool double_hung = lc.dble > 0;
   const int ns = lc.nshields;
 
-  const Complex a = lc.phase(1, 1), b = lc.phase(2, 1), c = lc.phase(3, 1);
-  const Complex ap = lc.phase(1, 2), bp = lc.phase(2, 2), cp = lc.phase(3, 2);
-  const float dab = linemodels::distance(a, b), dac = linemodels::distance(a, c),
-              dbc = linemodels::distance(b, c);
-  float daap = 0, dabp = 0, dacp = 0, dbbp = 0, dbcp = 0, dccp = 0;
-  if (double_hung) {
-    // a conductor and its own partner are taken level, whole feet apart
-    daap = linemodels::partner_distance(a, ap);
-    dabp = linemodels::distance(a, bp);
-    dacp = linemodels::distance(a, cp);
-    dbbp = linemodels::partner_distance(b, bp);
-    dbcp = linemodels::distance(b, cp);
-    dccp = linemodels::partner_distance(c, cp);
-  }
-  float dS[4][4] = {};  // phase i to shield j, all nine whatever nshields
-  for (int i = 1; i <= 3; ++i)
-    for (int j = 1; j <= 3; ++j) dS[i][j] = linemodels::distance(lc.phase(i, 1), lc.shield(j));
+  const linemodels::WireDistances d = linemodels::wire_distances(lc);
 
   const float xe = static_cast<float>(k * std::log10(De_factor * std::sqrt(static_cast<double>(rho / freq))));
 
-  float dS12 = 0, dS13 = 0, dS23 = 0;
-  if (ns > 1) dS12 = linemodels::distance(lc.shield(1), lc.shield(2));
-  if (ns > 2) {
-    dS13 = linemodels::distance(lc.shield(1), lc.shield(3));
-    dS23 = linemodels::distance(lc.shield(2), lc.shield(3));
-  }
   plat::tprintf(" Lightning Shield Two 7 No. 8 Alumoweld, rs=  %7.5f  xas=  %7.5f \n", lc.rs, lc.xas);
 
   const Complex phase_self(lc.rc + re, lc.xa + xe);
@@ -100,20 +78,20 @@ SeriesImpedance series_impedance(const LineCase& lc, const SequenceOperators& s)
 
   ComplexMatrix4 ZAA, ZAB;
   ZAA(1, 1) = ZAA(2, 2) = ZAA(3, 3) = phase_self;
-  ZAA(1, 2) = ZAA(2, 1) = mutual(dab);
-  ZAA(1, 3) = ZAA(3, 1) = mutual(dac);
-  ZAA(2, 3) = ZAA(3, 2) = mutual(dbc);
+  ZAA(1, 2) = ZAA(2, 1) = mutual(d.ab);
+  ZAA(1, 3) = ZAA(3, 1) = mutual(d.ac);
+  ZAA(2, 3) = ZAA(3, 2) = mutual(d.bc);
   trace_upper(ZAA, "ZAA");
-  plat::tprintf(" distance da_a = %7.5f  %7.5f  %7.5f  %7.5f  %7.5f  %7.5f \n", daap, dabp, dacp, dbbp, dbcp,
-                dccp);
+  plat::tprintf(" distance da_a = %7.5f  %7.5f  %7.5f  %7.5f  %7.5f  %7.5f \n", d.aap, d.abp, d.acp, d.bbp,
+                d.bcp, d.ccp);
   if (double_hung) {
     // filled symmetric: [2][1] takes a-b', not b-a'
-    ZAB(1, 1) = mutual(daap);
-    ZAB(1, 2) = ZAB(2, 1) = mutual(dabp);
-    ZAB(1, 3) = ZAB(3, 1) = mutual(dacp);
-    ZAB(2, 2) = mutual(dbbp);
-    ZAB(2, 3) = ZAB(3, 2) = mutual(dbcp);
-    ZAB(3, 3) = mutual(dccp);
+    ZAB(1, 1) = mutual(d.aap);
+    ZAB(1, 2) = ZAB(2, 1) = mutual(d.abp);
+    ZAB(1, 3) = ZAB(3, 1) = mutual(d.acp);
+    ZAB(2, 2) = mutual(d.bbp);
+    ZAB(2, 3) = ZAB(3, 2) = mutual(d.bcp);
+    ZAB(3, 3) = mutual(d.ccp);
     trace_upper(ZAB, "ZAB");
   }
 
@@ -121,7 +99,7 @@ SeriesImpedance series_impedance(const LineCase& lc, const SequenceOperators& s)
   if (ns > 0) {
     ComplexMatrix4 ZAS, ZBS, z3, PA, PB;
     for (int i = 1; i <= 3; ++i)
-      for (int j = 1; j <= 3; ++j) ZAS(i, j) = j <= ns ? mutual(dS[i][j]) : Complex(1, 0);
+      for (int j = 1; j <= 3; ++j) ZAS(i, j) = j <= ns ? mutual(d.S[i][j]) : Complex(1, 0);
     plat::tprintf(" ZAS = %7.5f  %7.5f  %7.5f  %7.5f \n", ZAS(1, 1).re, ZAS(1, 1).im, ZAS(1, 2).re,
                   ZAS(1, 2).im);
     plat::tprintf(" ZAS = %7.5f  %7.5f  %7.5f  %7.5f \n", ZAS(2, 1).re, ZAS(2, 1).im, ZAS(2, 2).re,
@@ -136,10 +114,10 @@ SeriesImpedance series_impedance(const LineCase& lc, const SequenceOperators& s)
 
     reduction::ComplexMatrix ZSS;
     for (int j = 1; j <= ns; ++j) ZSS(j, j) = shield_self;
-    if (ns > 1) ZSS(1, 2) = ZSS(2, 1) = mutual(dS12);
+    if (ns > 1) ZSS(1, 2) = ZSS(2, 1) = mutual(d.S12);
     if (ns > 2) {
-      ZSS(1, 3) = ZSS(3, 1) = mutual(dS13);
-      ZSS(2, 3) = ZSS(3, 2) = mutual(dS23);
+      ZSS(1, 3) = ZSS(3, 1) = mutual(d.S13);
+      ZSS(2, 3) = ZSS(3, 2) = mutual(d.S23);
     }
     plat::tprintf(" ZSS 1,1      = %7.5f  %7.5f\n", ZSS(1, 1).re, ZSS(1, 1).im);
     if (ns > 1) {

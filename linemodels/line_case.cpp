@@ -139,6 +139,32 @@ float partner_distance(Complex p, Complex primed) {
   return static_cast<float>(std::trunc(std::fabs(p.re - primed.re)));
 }
 
+WireDistances wire_distances(const LineCase& lc) {
+  WireDistances d;
+  const Complex a = lc.phase(1, 1), b = lc.phase(2, 1), c = lc.phase(3, 1);
+  const Complex ap = lc.phase(1, 2), bp = lc.phase(2, 2), cp = lc.phase(3, 2);
+  d.ab = distance(a, b);
+  d.ac = distance(a, c);
+  d.bc = distance(b, c);
+  if (lc.dble > 0) {
+    // a conductor and its own partner are taken level, whole feet apart
+    d.aap = partner_distance(a, ap);
+    d.abp = distance(a, bp);
+    d.acp = distance(a, cp);
+    d.bbp = partner_distance(b, bp);
+    d.bcp = distance(b, cp);
+    d.ccp = partner_distance(c, cp);
+  }
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j) d.S[i][j] = distance(lc.phase(i, 1), lc.shield(j));
+  if (lc.nshields > 1) d.S12 = distance(lc.shield(1), lc.shield(2));
+  if (lc.nshields > 2) {
+    d.S13 = distance(lc.shield(1), lc.shield(3));
+    d.S23 = distance(lc.shield(2), lc.shield(3));
+  }
+  return d;
+}
+
 namespace {
 
 constexpr double reactance_per_decade = 0.0683;  // megohm-miles per decade of radius

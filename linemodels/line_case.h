@@ -90,6 +90,17 @@ LineCase as_saved(const LineCase& lc);
 float distance(Complex p, Complex q);
 // A conductor to its own primed partner: |x - x'| truncated to whole feet, heights ignored.
 float partner_distance(Complex p, Complex primed);
+// The distances both calculations take, feet: between the phases of abc; for a
+// double-hung line from a, b, c to a', b', c' (partners in whole feet; zero for a single
+// circuit); from each phase to each of the three shields whatever nshields; between the
+// shields in use (zero otherwise).
+struct WireDistances {
+  float ab = 0, ac = 0, bc = 0;
+  float aap = 0, abp = 0, acp = 0, bbp = 0, bcp = 0, ccp = 0;
+  float S[4][4] = {};  // phase i to shield j, from index 1
+  float S12 = 0, S13 = 0, S23 = 0;
+};
+WireDistances wire_distances(const LineCase& lc);
 // Wire radius in feet from the capacitive reactance at 1 ft (megohm-miles, 0.0683 per decade).
 float wire_radius(float xp);
 
@@ -103,6 +114,11 @@ struct LineDialogue {
   std::function<void()> configure;  // item 10
   std::function<void(plat::TextFile&)> write_results;  // the blocks after the record
 };
+
+// The screen below its heading: the shield line and the conductor positions as
+// nshields and dble choose them, then the 0,1,2 output and the prompt (neither when
+// dble is other than 0 and 1).
+void draw_positions_and_result(const LineCase& l, const Sequence012& R, Program p);
 
 // Start: the case file (its example written when it is found nowhere), read, first
 // calculation, blue screen with yellow text.

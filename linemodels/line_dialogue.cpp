@@ -68,6 +68,68 @@ void start_line_program(LineDialogue& d) {
   plat::textcolor(plat::YELLOW);
 }
 
+void draw_positions_and_result(const LineCase& l, const Sequence012& R, Program p) {
+  const bool imp = p == Program::Impedance;
+  const Complex s1 = l.shield(1), s2 = l.shield(2), s3 = l.shield(3);
+  switch (l.nshields) {
+    case 3:
+      plat::cprintf("Shields (#1)( %5.2f, %5.2f) (#2)(%5.2f, %5.2f) (#3)(%5.2f, %5.2f) \r\n", s1.re, s1.im,
+                    s2.re, s2.im, s3.re, s3.im);
+      break;
+    case 2:
+      if (imp)
+        plat::cprintf("Shields (#1)( %5.2f, %5.2f) (#2)(%5.2f, %5.2f)                    \r\n", s1.re, s1.im,
+                      s2.re, s2.im);
+      else
+        plat::cprintf("Shields (#1)( %5.2f, %5.2f) (#2)(%5.2f, %5.2f)  \r\n", s1.re, s1.im, s2.re, s2.im);
+      break;
+    case 1:
+      if (imp)
+        plat::cprintf("Shields (#1)( %5.2f, %5.2f) \r\n", s1.re, s1.im);
+      else
+        plat::cprintf("Shields (#1)( %5.2f, %5.2f)  \r\n", s1.re, s1.im);
+      break;
+    case 0:
+      plat::cputs("Shields (none) \r\n");
+      break;
+  }
+  const Complex a = l.phase(1, 1), b = l.phase(2, 1), c = l.phase(3, 1);
+  const Complex ap = l.phase(1, 2), bp = l.phase(2, 2), cp = l.phase(3, 2);
+  if (l.dble == 1) {
+    plat::cprintf(
+        " A and a'            (#4)( %5.2f, %5.2f) (#5)(%5.2f, %5.2f) \r\n B and b'            (#6)( %5.2f, "
+        "%5.2f) "
+        "(#7)(%5.2f, %5.2f) \r\n C and c'            (#8)( %5.2f, %5.2f) (#9)(%5.2f, %5.2f) \r\n",
+        a.re, a.im, ap.re, ap.im, b.re, b.im, bp.re, bp.im, c.re, c.im, cp.re, cp.im);
+  } else if (l.dble == 0) {
+    if (imp)
+      plat::cprintf(" A                   (#4)( %5.2f, %5.2f)  \r\n", a.re, a.im);
+    else
+      plat::cprintf(" A                   (#4)( %5.2f, %5.2f) \r\n", a.re, a.im);
+    plat::cprintf(
+        " B                   (#6)( %5.2f, %5.2f)  \r\n C                   (#8)( %5.2f, %5.2f)  \r\n", b.re,
+        b.im, c.re, c.im);
+  } else {
+    return;  // neither table, no output and no prompt
+  }
+  plat::cputs(imp ? "--- OUTPUT -- matrix of non-transposed 0,1,2 complex  Ohms/mile ------------- \r\n"
+                  : "--- OUTPUT --- 60 Hz, non-transposed line 0,1,2 complex, microSiemens/mile -- \r\n");
+  plat::cprintf(
+      "Zero      ( %7.4f, %7.4f)     (%7.4f, %7.4f)     (%7.4f, %7.4f)\r\nPos Seq   ( %7.4f, %7.4f)     "
+      "(%7.4f, "
+      "%7.4f)     (%7.4f, %7.4f)\r\nNeg Seq   ( %7.4f, %7.4f)     (%7.4f, %7.4f)     (%7.4f, %7.4f)\r\n "
+      "-----------------------------------------------------------------------------\r\n",
+      R.re[1][1], R.im[1][1], R.re[1][2], R.im[1][2], R.re[1][3], R.im[1][3], R.re[2][1], R.im[2][1],
+      R.re[2][2], R.im[2][2], R.re[2][3], R.im[2][3], R.re[3][1], R.im[3][1], R.re[3][2], R.im[3][2],
+      R.re[3][3], R.im[3][3]);
+  if (!imp)
+    plat::cputs("Enter: -1 to change line/shield parameters, 0=EXIT, #>0  for x-y position : ");
+  else if (l.dble == 1)
+    plat::cputs("Input: -1 for configuration data, 0 to exit, 1,2,3...for x-y #dimensions: ");
+  else
+    plat::cputs("Input: -1 for config. data, 0 to exit, 1,2,3...for x-y dimen. or cond. type: ");
+}
+
 namespace {
 
 const char* item_prompt(Program p, int item) {

@@ -25,59 +25,7 @@ void draw(LineAdm& c) {
       "    "
       "--------------- \r\n",
       c.hung.c_str(), l.rc, l.xa, l.xpa, l.rs, l.xas, l.xps);
-  const Complex s1 = l.shield(1), s2 = l.shield(2), s3 = l.shield(3);
-  switch (l.nshields) {
-    case 3:
-      plat::cprintf("Shields (#1)( %5.2f, %5.2f) (#2)(%5.2f, %5.2f) (#3)(%5.2f, %5.2f) \r\n", s1.re, s1.im,
-                    s2.re, s2.im, s3.re, s3.im);
-      break;
-    case 2:
-      plat::cprintf("Shields (#1)( %5.2f, %5.2f) (#2)(%5.2f, %5.2f)  \r\n", s1.re, s1.im, s2.re, s2.im);
-      break;
-    case 1:
-      plat::cprintf("Shields (#1)( %5.2f, %5.2f)  \r\n", s1.re, s1.im);
-      break;
-    case 0:
-      plat::cputs("Shields (none) \r\n");
-      break;
-  }
-  const auto& R = c.Result012;
-  const Complex a = l.phase(1, 1), b = l.phase(2, 1), cc = l.phase(3, 1);
-  const Complex ap = l.phase(1, 2), bp = l.phase(2, 2), cp = l.phase(3, 2);
-  if (l.dble == 1) {
-    plat::cprintf(
-        " A and a'            (#4)( %5.2f, %5.2f) (#5)(%5.2f, %5.2f) \r\n B and b'            (#6)( %5.2f, "
-        "%5.2f) "
-        "(#7)(%5.2f, %5.2f) \r\n C and c'            (#8)( %5.2f, %5.2f) (#9)(%5.2f, %5.2f) \r\n--- OUTPUT "
-        "--- 60 "
-        "Hz, non-transposed line 0,1,2 complex, microSiemens/mile -- \r\nZero      ( %7.4f, %7.4f)     "
-        "(%7.4f, "
-        "%7.4f)     (%7.4f, %7.4f)\r\nPos Seq   ( %7.4f, %7.4f)     (%7.4f, %7.4f)     (%7.4f, %7.4f)\r\nNeg "
-        "Seq "
-        "  ( %7.4f, %7.4f)     (%7.4f, %7.4f)     (%7.4f, %7.4f)\r\n "
-        "-----------------------------------------------------------------------------\r\nEnter: -1 to "
-        "change "
-        "line/shield parameters, 0=EXIT, #>0  for x-y position : ",
-        a.re, a.im, ap.re, ap.im, b.re, b.im, bp.re, bp.im, cc.re, cc.im, cp.re, cp.im, R.re[1][1],
-        R.im[1][1], R.re[1][2], R.im[1][2], R.re[1][3], R.im[1][3], R.re[2][1], R.im[2][1], R.re[2][2],
-        R.im[2][2], R.re[2][3], R.im[2][3], R.re[3][1], R.im[3][1], R.re[3][2], R.im[3][2], R.re[3][3],
-        R.im[3][3]);
-  } else if (l.dble == 0) {
-    plat::cprintf(
-        " A                   (#4)( %5.2f, %5.2f) \r\n B                   (#6)( %5.2f, %5.2f)  \r\n C       "
-        "     "
-        "       (#8)( %5.2f, %5.2f)  \r\n--- OUTPUT --- 60 Hz, non-transposed line 0,1,2 complex, "
-        "microSiemens/mile -- \r\nZero      ( %7.4f, %7.4f)     (%7.4f, %7.4f)     (%7.4f, %7.4f)\r\nPos Seq "
-        "  ( "
-        "%7.4f, %7.4f)     (%7.4f, %7.4f)     (%7.4f, %7.4f)\r\nNeg Seq   ( %7.4f, %7.4f)     (%7.4f, %7.4f) "
-        "    "
-        "(%7.4f, %7.4f)\r\n "
-        "-----------------------------------------------------------------------------\r\nEnter: "
-        "-1 to change line/shield parameters, 0=EXIT, #>0  for x-y position : ",
-        a.re, a.im, b.re, b.im, cc.re, cc.im, R.re[1][1], R.im[1][1], R.re[1][2], R.im[1][2], R.re[1][3],
-        R.im[1][3], R.re[2][1], R.im[2][1], R.re[2][2], R.im[2][2], R.re[2][3], R.im[2][3], R.re[3][1],
-        R.im[3][1], R.re[3][2], R.im[3][2], R.re[3][3], R.im[3][3]);
-  }
+  linemodels::draw_positions_and_result(l, c.Result012, Program::Admittance);
 }
 
 // One constant typed after its prompt; kept when it is not a number or is refused.

@@ -1,5 +1,7 @@
 // lineimp: the 0,1,2 series impedance of a single or double-hung 3-phase line with up
 // to three shield wires, from the positions of its wires (l_param.sss).
+#include <string>
+
 #include "linemodels/calclinez.h"
 #include "linemodels/line_case.h"
 #include "loadflow/clearlineat.h"
@@ -24,59 +26,24 @@ void draw(const LineImp& c) {
       " Cond R,xa,xpa %7.4f %7.4f %7.4f Shld R,xas,xps =%7.4f %7.4f %7.4f \r\n---INPUT -----         x-y "
       "position of conductors  (feet)     --------------- \r\n",
       l.rc, l.xa, l.xpa, l.rs, l.xas, l.xps);
-  const Complex s1 = l.shield(1), s2 = l.shield(2), s3 = l.shield(3);
-  switch (l.nshields) {
-    case 3:
-      plat::cprintf("Shields (#1)( %5.2f, %5.2f) (#2)(%5.2f, %5.2f) (#3)(%5.2f, %5.2f) \r\n", s1.re, s1.im,
-                    s2.re, s2.im, s3.re, s3.im);
-      break;
-    case 2:
-      plat::cprintf("Shields (#1)( %5.2f, %5.2f) (#2)(%5.2f, %5.2f)                    \r\n", s1.re, s1.im,
-                    s2.re, s2.im);
-      break;
-    case 1:
-      plat::cprintf("Shields (#1)( %5.2f, %5.2f) \r\n", s1.re, s1.im);
-      break;
-    case 0:
-      plat::cputs("Shields (none) \r\n");
-      break;
-  }
-  const auto& R = c.Result012;
-  const Complex a = l.phase(1, 1), b = l.phase(2, 1), cc = l.phase(3, 1);
-  const Complex ap = l.phase(1, 2), bp = l.phase(2, 2), cp = l.phase(3, 2);
-  if (l.dble == 1) {
-    plat::cprintf(
-        " A and a'            (#4)( %5.2f, %5.2f) (#5)(%5.2f, %5.2f) \r\n B and b'            (#6)( %5.2f, "
-        "%5.2f) "
-        "(#7)(%5.2f, %5.2f) \r\n C and c'            (#8)( %5.2f, %5.2f) (#9)(%5.2f, %5.2f) \r\n--- OUTPUT "
-        "-- "
-        "matrix of non-transposed 0,1,2 complex  Ohms/mile ------------- \r\nZero      ( %7.4f, %7.4f)     "
-        "(%7.4f, "
-        "%7.4f)     (%7.4f, %7.4f)\r\nPos Seq   ( %7.4f, %7.4f)     (%7.4f, %7.4f)     (%7.4f, %7.4f)\r\nNeg "
-        "Seq "
-        "  ( %7.4f, %7.4f)     (%7.4f, %7.4f)     (%7.4f, %7.4f)\r\n "
-        "-----------------------------------------------------------------------------\r\nInput: -1 for "
-        "configuration data, 0 to exit, 1,2,3...for x-y #dimensions: ",
-        a.re, a.im, ap.re, ap.im, b.re, b.im, bp.re, bp.im, cc.re, cc.im, cp.re, cp.im, R.re[1][1],
-        R.im[1][1], R.re[1][2], R.im[1][2], R.re[1][3], R.im[1][3], R.re[2][1], R.im[2][1], R.re[2][2],
-        R.im[2][2], R.re[2][3], R.im[2][3], R.re[3][1], R.im[3][1], R.re[3][2], R.im[3][2], R.re[3][3],
-        R.im[3][3]);
-  } else if (l.dble == 0) {
-    plat::cprintf(
-        " A                   (#4)( %5.2f, %5.2f)  \r\n B                   (#6)( %5.2f, %5.2f)  \r\n C      "
-        "     "
-        "        (#8)( %5.2f, %5.2f)  \r\n--- OUTPUT -- matrix of non-transposed 0,1,2 complex  Ohms/mile "
-        "------------- \r\nZero      ( %7.4f, %7.4f)     (%7.4f, %7.4f)     (%7.4f, %7.4f)\r\nPos Seq   ( "
-        "%7.4f, "
-        "%7.4f)     (%7.4f, %7.4f)     (%7.4f, %7.4f)\r\nNeg Seq   ( %7.4f, %7.4f)     (%7.4f, %7.4f)     "
-        "(%7.4f, "
-        "%7.4f)\r\n -----------------------------------------------------------------------------\r\nInput: "
-        "-1 "
-        "for config. data, 0 to exit, 1,2,3...for x-y dimen. or cond. type: ",
-        a.re, a.im, b.re, b.im, cc.re, cc.im, R.re[1][1], R.im[1][1], R.re[1][2], R.im[1][2], R.re[1][3],
-        R.im[1][3], R.re[2][1], R.im[2][1], R.re[2][2], R.im[2][2], R.re[2][3], R.im[2][3], R.re[3][1],
-        R.im[3][1], R.re[3][2], R.im[3][2], R.re[3][3], R.im[3][3]);
-  }
+  linemodels::draw_positions_and_result(l, c.Result012, Program::Impedance);
+}
+
+// Shows three constants and keeps them unless the key is N or n; then all three are typed anew.
+void keep_or_retype(LineCase& l, const std::string& shown, const char* question, const char* retype,
+                    float LineCase::*m1, float LineCase::*m2, float LineCase::*m3) {
+  plat::cputs(shown);
+  plat::cputs(question);
+  const int key = plat::getch();
+  if (key != 'N' && key != 'n') return;
+  plat::cputs(retype);
+  float v1 = 0, v2 = 0, v3 = 0;
+  if (plat::scan("%f %f %f", v1, v2, v3) != 3) return;
+  LineCase changed = l;
+  changed.*m1 = v1;
+  changed.*m2 = v2;
+  changed.*m3 = v3;
+  linemodels::offer(l, changed, Program::Impedance);
 }
 
 // Item 10: circuit, number of shields, then the shield and the conductor constants.
@@ -87,36 +54,17 @@ void configure(LineImp& c) {
   linemodels::enter_dble(l, Program::Impedance);
   plat::cputs("\r\n Please enter the number of shield wires, 0, 1, 2,or 3:  ");
   linemodels::enter_nshields(l, Program::Impedance);
-  plat::cputs("\r\nShield properties are:  ");
-  plat::cprintf("\r\n  rs= %7.4f xas = %7.4f xps = %7.4f", l.rs, l.xas, l.xps);
-  plat::cputs("\r\n Do you want to use this shield data? (Y/N): ");
-  int key = plat::getch();
-  if (key == 'N' || key == 'n') {
-    plat::cputs("\r\nType 3 new data, separated by blanks: ");
-    float r = 0, x = 0, xp = 0;
-    if (plat::scan("%f %f %f", r, x, xp) == 3) {
-      LineCase changed = l;
-      changed.rs = r;
-      changed.xas = x;
-      changed.xps = xp;
-      linemodels::offer(l, changed, Program::Impedance);
-    }
-  }
-  plat::cputs("\r\nConductor properties are:  ");
-  plat::cprintf("\r\n  rc= %7.4f xa = %7.4f xpa = %7.4f", l.rc, l.xa, l.xpa);
-  plat::cputs("\r\n Do you want to use this line conductor data? (Y/N): ");
-  key = plat::getch();
-  if (key == 'N' || key == 'n') {
-    plat::cputs("\r\nType all new data, separated by blanks: ");
-    float r = 0, x = 0, xp = 0;
-    if (plat::scan("%f %f %f", r, x, xp) == 3) {
-      LineCase changed = l;
-      changed.rc = r;
-      changed.xa = x;
-      changed.xpa = xp;
-      linemodels::offer(l, changed, Program::Impedance);
-    }
-  }
+  keep_or_retype(l,
+                 "\r\nShield properties are:  " +
+                     plat::format("\r\n  rs= %7.4f xas = %7.4f xps = %7.4f", l.rs, l.xas, l.xps),
+                 "\r\n Do you want to use this shield data? (Y/N): ",
+                 "\r\nType 3 new data, separated by blanks: ", &LineCase::rs, &LineCase::xas, &LineCase::xps);
+  keep_or_retype(l,
+                 "\r\nConductor properties are:  " +
+                     plat::format("\r\n  rc= %7.4f xa = %7.4f xpa = %7.4f", l.rc, l.xa, l.xpa),
+                 "\r\n Do you want to use this line conductor data? (Y/N): ",
+                 "\r\nType all new data, separated by blanks: ", &LineCase::rc, &LineCase::xa,
+                 &LineCase::xpa);
 }
 
 void write_results(plat::TextFile& f, const LineImp& c) {
