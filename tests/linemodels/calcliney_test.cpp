@@ -6,38 +6,20 @@
 #include <string>
 
 #include "platform/console.h"
+#include "tests/linemodels/line_test_support.h"
 
 using linemodels::LineCase;
 using linemodels::Program;
 
 namespace {
 
+auto run(const LineCase& lc) {
+  return linetest::traced(lineadm::shunt_admittance, lc);
+}
 LineCase example() {
-  LineCase lc;
-  linemodels::set_example(lc, Program::Admittance);
-  return lc;
+  return linetest::example(Program::Admittance);
 }
-
-struct Outcome {
-  lineadm::ShuntAdmittance y;
-  std::string trace;
-};
-
-Outcome run(const LineCase& lc) {
-  plat::CaptureScope capture;
-  Outcome r{lineadm::shunt_admittance(lc, linemodels::build_sequence_operators()), ""};
-  r.trace = capture.trace();
-  return r;
-}
-
-void expect_matrix(const reduction::ComplexMatrix4& got, const double (&want)[9][2], double tol,
-                   const char* what) {
-  for (int i = 1; i <= 3; ++i)
-    for (int j = 1; j <= 3; ++j) {
-      EXPECT_NEAR(got(i, j).re, want[3 * (i - 1) + j - 1][0], tol) << what << " " << i << "," << j;
-      EXPECT_NEAR(got(i, j).im, want[3 * (i - 1) + j - 1][1], tol) << what << " " << i << "," << j;
-    }
-}
+using linetest::expect_matrix;
 
 // Reference values worked outside this code base (python3, double precision): potential
 // coefficients Pii = log10(2h / r), Pij = log10(D'ij / dij) with r = 10^-(x'/0.0683) ft,
@@ -68,35 +50,35 @@ constexpr double tol = 3e-4;
 }  // namespace
 
 TEST(Calcliney, ExampleAgreesWithAnIndependentComputation) {
-  Outcome r = run(example());
-  ASSERT_TRUE(r.y.solved);
-  expect_matrix(r.y.Y012, example_parallel, tol, "two circuits");
-  EXPECT_FLOAT_EQ(r.y.C1, static_cast<float>(r.y.B1 / 376.9911184));
+  auto r = run(example());
+  ASSERT_TRUE(r.value.solved);
+  expect_matrix(r.value.Y012, example_parallel, tol, "two circuits");
+  EXPECT_FLOAT_EQ(r.value.C1, static_cast<float>(r.value.B1 / 376.9911184));
   EXPECT_NE(r.trace.find(" Conductors, xa=   0.1490 , xpa=   0.0329 Crad =  0.3298\n"
                          " Shields, xas=   0.7070 , xps=   0.1121 Srad =  0.0228\n"),
             std::string::npos);
-  EXPECT_NEAR(r.y.B1, 14.08504, tol);
+  EXPECT_NEAR(r.value.B1, 14.08504, tol);
 
   LineCase single = example();
   single.dble = 0;
   r = run(single);
-  expect_matrix(r.y.Y012, example_single, tol, "one circuit");
-  EXPECT_NEAR(r.y.B0, 4.28524, tol);
-  EXPECT_NEAR(r.y.B1, 7.21796, tol);
+  expect_matrix(r.value.Y012, example_single, tol, "one circuit");
+  EXPECT_NEAR(r.value.B0, 4.28524, tol);
+  EXPECT_NEAR(r.value.B1, 7.21796, tol);
 }
 
 TEST(Calcliney, MirroredShieldColumnsMatchTheTrueGeometryOfTheSecondCircuit) {
   LineCase one = example();
   one.nshields = 1;
   one.shield(1) = {0, 140};
-  expect_matrix(run(one).y.Y012, one_shield_parallel, tol, "one shield");
+  expect_matrix(run(one).value.Y012, one_shield_parallel, tol, "one shield");
   LineCase three = example();
   three.nshields = 3;
   three.shield(1) = {26, 138};
   three.shield(2) = {0, 150};
   three.shield(3) = {-26, 138};
-  const Outcome r = run(three);
-  expect_matrix(r.y.Y012, three_shield_parallel, tol, "three shields");
+  const auto r = run(three);
+  expect_matrix(r.value.Y012, three_shield_parallel, tol, "three shields");
   EXPECT_NE(r.trace.find(" ZSS  2,3 = "), std::string::npos);
 }
 
@@ -111,7 +93,7 @@ TEST(Calcliney, FactorAndHeadingFollowTheNumberOfCircuits) {
   for (const Case& c : cases) {
     LineCase lc = example();
     lc.dble = c.dble;
-    const Outcome r = run(lc);
+    const auto r = run(lc);
     EXPECT_NE(r.trace.find(c.heading), std::string::npos) << r.trace;
     EXPECT_NE(r.trace.find(c.capacitance), std::string::npos) << c.dble;
     EXPECT_EQ(r.trace.find(c.absent), std::string::npos) << c.dble;
@@ -135,9 +117,9 @@ TEST(Calcliney, GroundedShieldsNeverLowerTheSusceptances) {
       lc.dble = dble;
       lc.nshields = sets[k].n;
       for (int j = 1; j <= sets[k].n; ++j) lc.shield(j) = sets[k].s[j - 1];
-      const Outcome r = run(lc);
-      B0[k] = r.y.B0;
-      B1[k] = r.y.B1;
+      const auto r = run(lc);
+      B0[k] = r.value.B0;
+      B1[k] = r.value.B1;
       if (k == 0) {
         EXPECT_EQ(r.trace.find("ZAS"), std::string::npos);
       }

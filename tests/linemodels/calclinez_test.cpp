@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/console.h"
+#include "tests/linemodels/line_test_support.h"
 
 using linemodels::LineCase;
 using linemodels::Program;
@@ -14,32 +15,13 @@ using plat::Complex;
 
 namespace {
 
+auto run(const LineCase& lc) {
+  return linetest::traced(lineimp::series_impedance, lc);
+}
 LineCase example() {
-  LineCase lc;
-  linemodels::set_example(lc, Program::Impedance);
-  return lc;
+  return linetest::example(Program::Impedance);
 }
-
-struct Outcome {
-  lineimp::SeriesImpedance z;
-  std::string trace;
-};
-
-Outcome run(const LineCase& lc) {
-  plat::CaptureScope capture;
-  Outcome r{lineimp::series_impedance(lc, linemodels::build_sequence_operators()), ""};
-  r.trace = capture.trace();
-  return r;
-}
-
-void expect_matrix(const reduction::ComplexMatrix4& got, const double (&want)[9][2], double tol,
-                   const char* what) {
-  for (int i = 1; i <= 3; ++i)
-    for (int j = 1; j <= 3; ++j) {
-      EXPECT_NEAR(got(i, j).re, want[3 * (i - 1) + j - 1][0], tol) << what << " " << i << "," << j;
-      EXPECT_NEAR(got(i, j).im, want[3 * (i - 1) + j - 1][1], tol) << what << " " << i << "," << j;
-    }
-}
+using linetest::expect_matrix;
 
 // Reference values worked outside this code base (python3, double precision):
 // Zabc = ZAA - ZAS ZSS^-1 ZAS^T and Zm = ZAB - ZBS ZSS^-1 ZAS^T by a pivoting inverse, with
@@ -76,10 +58,10 @@ constexpr double tol = 5e-5;  // the screens show four decimals
 }  // namespace
 
 TEST(Calclinez, ExampleAgreesWithAnIndependentComputation) {
-  const Outcome r = run(example());
-  ASSERT_TRUE(r.z.solved);
-  expect_matrix(r.z.Z012, example_Z012, tol, "Z012");
-  expect_matrix(r.z.Zmutual, example_Zm, tol, "Zmutual");
+  const auto r = run(example());
+  ASSERT_TRUE(r.value.solved);
+  expect_matrix(r.value.Z012, example_Z012, tol, "Z012");
+  expect_matrix(r.value.Zmutual, example_Zm, tol, "Zmutual");
   EXPECT_NE(r.trace.find("SINGLE LINE IN OPERATION\nPositive Sequence Impedance = 0.02880 0.59746 Ohms/mile\n"
                          "    Zero Sequence Impedance = 0.38978 1.65230 Ohms/mile\n\n"),
             std::string::npos);
@@ -98,7 +80,7 @@ TEST(Calclinez, ExampleAgreesWithAnIndependentComputation) {
       EXPECT_NEAR(c.Result012.re[i][j], example_parallel[3 * (i - 1) + j - 1][0], tol);
       EXPECT_NEAR(c.Result012.im[i][j], example_parallel[3 * (i - 1) + j - 1][1], tol);
       EXPECT_FLOAT_EQ(c.Result012.re[i][j],
-                      static_cast<float>((r.z.Z012(i, j).re + r.z.Zmutual(i, j).re) / 2));
+                      static_cast<float>((r.value.Z012(i, j).re + r.value.Zmutual(i, j).re) / 2));
     }
   expect_matrix(c.Zmutual, example_Zm, tol, "stored Zmutual");
 }
@@ -107,9 +89,9 @@ TEST(Calclinez, MirroredShieldColumnsMatchTheTrueGeometryOfTheSecondCircuit) {
   LineCase one = example();
   one.nshields = 1;
   one.shield(1) = {0, 140};
-  Outcome r = run(one);
-  expect_matrix(r.z.Z012, one_shield_Z012, tol, "Z012, one shield");
-  expect_matrix(r.z.Zmutual, one_shield_Zm, tol, "Zmutual, one shield");
+  auto r = run(one);
+  expect_matrix(r.value.Z012, one_shield_Z012, tol, "Z012, one shield");
+  expect_matrix(r.value.Zmutual, one_shield_Zm, tol, "Zmutual, one shield");
   EXPECT_NE(r.trace.find(" ZSS inverse = "), std::string::npos);
 
   LineCase three = example();
@@ -118,8 +100,8 @@ TEST(Calclinez, MirroredShieldColumnsMatchTheTrueGeometryOfTheSecondCircuit) {
   three.shield(2) = {0, 150};
   three.shield(3) = {-26, 138};
   r = run(three);
-  expect_matrix(r.z.Z012, three_shield_Z012, tol, "Z012, three shields");
-  expect_matrix(r.z.Zmutual, three_shield_Zm, tol, "Zmutual, three shields");
+  expect_matrix(r.value.Z012, three_shield_Z012, tol, "Z012, three shields");
+  expect_matrix(r.value.Zmutual, three_shield_Zm, tol, "Zmutual, three shields");
   EXPECT_NE(r.trace.find(" ZSS inverse in z3 = "), std::string::npos);
 }
 
@@ -127,7 +109,7 @@ TEST(Calclinez, WithoutShieldsZ012IsTheTransformOfZAAAloneWhateverTheShieldConst
   LineCase lc = example();
   lc.nshields = 0;
   lc.dble = 0;
-  const Outcome r = run(lc);
+  const auto r = run(lc);
   EXPECT_EQ(r.trace.find("ZAS"), std::string::npos);
   EXPECT_EQ(r.trace.find("ZSS"), std::string::npos);
   EXPECT_EQ(r.trace.find("chkA"), std::string::npos);
@@ -148,18 +130,18 @@ TEST(Calclinez, WithoutShieldsZ012IsTheTransformOfZAAAloneWhateverTheShieldConst
       Complex e;
       for (int k = 1; k <= 3; ++k)
         for (int m = 1; m <= 3; ++m) e += s.Ainv(i, k) * Z(k, m) * s.A(m, j);
-      EXPECT_NEAR(r.z.Z012(i, j).re, e.re, 1e-6) << i << "," << j;
-      EXPECT_NEAR(r.z.Z012(i, j).im, e.im, 1e-6) << i << "," << j;
+      EXPECT_NEAR(r.value.Z012(i, j).re, e.re, 1e-6) << i << "," << j;
+      EXPECT_NEAR(r.value.Z012(i, j).im, e.im, 1e-6) << i << "," << j;
     }
 
   LineCase other = lc;
   other.rs = 7.5f;
   other.xas = 0.01f;
-  const Outcome r2 = run(other);
+  const auto r2 = run(other);
   for (int i = 1; i <= 3; ++i)
     for (int j = 1; j <= 3; ++j) {
-      EXPECT_EQ(r2.z.Z012(i, j).re, r.z.Z012(i, j).re);
-      EXPECT_EQ(r2.z.Z012(i, j).im, r.z.Z012(i, j).im);
+      EXPECT_EQ(r2.value.Z012(i, j).re, r.value.Z012(i, j).re);
+      EXPECT_EQ(r2.value.Z012(i, j).im, r.value.Z012(i, j).im);
     }
 }
 
@@ -167,7 +149,7 @@ TEST(Calclinez, PartnerDistancesAreTruncatedWholeFeetAndOthersEuclidean) {
   LineCase lc = example();
   lc.phase(1, 1) = {26.4, 106};
   lc.phase(1, 2) = {-26.4, 106};
-  const Outcome r = run(lc);
+  const auto r = run(lc);
   const std::size_t at = r.trace.find(" distance da_a = ");
   ASSERT_NE(at, std::string::npos);
   double daap = 0, dabp = 0;
@@ -184,11 +166,11 @@ TEST(Calclinez, SecondCircuitChangesOnlyMutualAndParallelValues) {
     single.dble = 0;
     // the single circuit's primes are not used: put them anywhere
     single.phase(1, 2) = {0, 0};
-    const Outcome d = run(twin), s = run(single);
+    const auto d = run(twin), s = run(single);
     for (int i = 1; i <= 3; ++i)
       for (int j = 1; j <= 3; ++j) {
-        EXPECT_EQ(d.z.Z012(i, j).re, s.z.Z012(i, j).re);
-        EXPECT_EQ(d.z.Z012(i, j).im, s.z.Z012(i, j).im);
+        EXPECT_EQ(d.value.Z012(i, j).re, s.value.Z012(i, j).re);
+        EXPECT_EQ(d.value.Z012(i, j).im, s.value.Z012(i, j).im);
       }
     const std::string single_lines = s.trace.substr(s.trace.find("SINGLE LINE IN OPERATION"));
     EXPECT_NE(d.trace.find(single_lines), std::string::npos);

@@ -6,19 +6,14 @@
 #include <vector>
 
 #include "tests/harness/session.h"
+#include "tests/linemodels/line_test_support.h"
 
 int lineadm_main();
 int lineimp_main();
 
 namespace {
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> v;
-  std::size_t start = 0;
-  for (std::size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1)
-    v.push_back(text.substr(start, nl - start));
-  return v;
-}
+using linetest::lines_of;
 
 // The six lines of the record with the title taken out.
 std::vector<std::string> record_without_title(const std::string& text) {

@@ -6,18 +6,13 @@
 #include <vector>
 
 #include "tests/harness/session.h"
+#include "tests/linemodels/line_test_support.h"
 
 int lineimp_main();
 
 namespace {
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> v;
-  std::size_t start = 0;
-  for (std::size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1)
-    v.push_back(text.substr(start, nl - start));
-  return v;
-}
+using linetest::lines_of;
 
 int count(const std::string& text, const std::string& what) {
   int n = 0;
