@@ -128,7 +128,8 @@ int run_line_dialogue(LineDialogue& d);
 
 // Offers a changed copy of the case: stored when check_geometry takes it; otherwise
 // nothing changes, a one-line reason goes on the given row (cleared first; row 0: the
-// row below the cursor) and a key is awaited. Returns whether it was stored.
+// row below the cursor, cleared again after the key so that the dialogue goes on there)
+// and a key is awaited. Returns whether it was stored.
 bool offer(LineCase& lc, const LineCase& changed, Program p, int row = 0);
 
 // The second circuit is the first one's mirror image about the tower's centre line, and

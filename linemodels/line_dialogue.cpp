@@ -23,6 +23,8 @@ bool offer(LineCase& lc, const LineCase& changed, Program p, int row) {
       plat::cputs("\r\n");
     plat::cprintf(" Not stored: %s. Hit any key.", fault->reason.c_str());
     plat::getch();
+    // the dialogue goes on from the start of the message's row
+    if (row == 0) loadflow::clearlineat(1, plat::wherey());
     return false;
   }
   lc = changed;

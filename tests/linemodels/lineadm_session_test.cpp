@@ -113,6 +113,8 @@ TEST(LineadmSession, NegativeDbleIsRefusedAndShieldCountGoesWithShieldProperties
   harness::TempDir dir;
   plat::CapturedRun r = harness::run_session(lineadm_main, "-1\n-3\n");
   EXPECT_EQ(r.screen.row(16), " Not stored: the double-hung flag must not be negative. Hit any key.");
+  r = harness::run_session(lineadm_main, "-1\n-3\nk");
+  EXPECT_EQ(r.screen.row(16), " Would you like to change the conductor properties? (Y/N):");
   r = harness::run_session(lineadm_main, "-1\n-3\nknn");
   EXPECT_EQ(r.screen.row(2), "     3-phase Transmission Line Y-Parameter Calculations hung=double");
   EXPECT_EQ(r.screen.row(7), " A and a'            (#4)( 26.00, 106.00) (#5)(-26.00, 106.00)");
