@@ -9,6 +9,7 @@
 // phases a, b, c and Position[2..4][2] the second circuit a', b', c'.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
