@@ -131,7 +131,10 @@ LoadResult loadstate(const UnitCommitCase& d, int r, float L) {
     }
   }
   res.ok = within_limits(d, state, L, res);
-  if (!res.ok) plat::tputs("ERROR IN PROGRAM\n");
+  // A level whose maximum does not exceed the load is no candidate anyway: only the
+  // cost shown for the initial level loads one, as far as it goes, without a complaint.
+  // A level that could carry the load but misses a limit has limits no output meets.
+  if (!res.ok && d.REORD[r].maxpwr > L) plat::tputs("ERROR IN PROGRAM\n");
   return res;
 }
 

@@ -236,6 +236,22 @@ TEST(Commitment, AllUnitsOffBeforeTheFirstHour) {
   ucfix::expect_valid_schedule(d);
 }
 
+TEST(Commitment, InitialLevelTooSmallForTheFirstLoadShowsItsCostWithoutComplaint) {
+  // Unit 3 alone (300 MW at most) before a first hour of 450 MW: the cost shown is
+  // 684.74 + 17.46 x 450 (8541.739 in single precision) with the unit at the whole load;
+  // the hour itself is served by larger levels.
+  auto d = base_case();
+  d.cstate = 2;
+  d.inithr = {-5, -8, 8, -6};
+  Committed r = run(d);
+  ASSERT_EQ(r.outcome, Outcome::Solved);
+  EXPECT_EQ(d.ISTATE, 5);
+  EXPECT_NE(r.trace.find(" INITIAL REORDERED STATE IS   5\nCOST = 8541.739\nPATH 1,1  =   5\nGen  3 must run\n"),
+            std::string::npos);
+  EXPECT_EQ(r.trace.find("ERROR IN PROGRAM"), std::string::npos);
+  ucfix::expect_valid_schedule(d);
+}
+
 TEST(Commitment, NoStartLevelOrNoFeasibleLastHour) {
   auto none = base_case();
   none.cstate = 16;
