@@ -26,10 +26,13 @@ bool TextFile::open(const std::string& name, Mode mode) {
   failed_ = false;
   std::string old;
   if (mode == Append) {
-    std::ifstream in(name, std::ios::binary);
-    if (in) {
+    if (exists_here(name)) {
+      // An old file that cannot be read must not be replaced by the new lines alone.
+      std::ifstream in(name, std::ios::binary);
+      if (!in) return false;
       std::ostringstream ss;
       ss << in.rdbuf();
+      if (in.bad()) return false;
       old = ss.str();
     }
   }
