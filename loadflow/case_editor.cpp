@@ -150,6 +150,11 @@ bool CaseEditor::yes() {
   return key == 'Y' || key == 'y';
 }
 
+// The solution tables are indexed by the line and bus numbers and scaled by the bases of
+// the case they were solved for: once the case changes they describe another case, and
+// a save must not write them into this one.
+void CaseEditor::case_changed() { c.solved = false; }
+
 bool CaseEditor::buses_fit() const { return count_buses(c) <= kMaxBuses; }
 
 void CaseEditor::change_or_delete(int n) {
@@ -182,6 +187,7 @@ void CaseEditor::change_line(int n) {
     put(c, n, before);
     return;
   }
+  case_changed();
   c.LINTYPE[n] = 1;
   plat::cputs(texts.transformer);
   if (yes()) {
@@ -212,6 +218,7 @@ void CaseEditor::delete_line() {
   int m = 0;
   plat::scan("%d", m);
   if (m < 1 || c.Liin < 1) return;
+  case_changed();
   remove_line(m);
 }
 
@@ -248,6 +255,7 @@ void CaseEditor::add_line() {
     remove_line(n);
     return;
   }
+  case_changed();
   if (texts.add_asks_new_bus) new_bus();
 }
 
@@ -294,6 +302,7 @@ bool CaseEditor::read_injection_position(int& m) {
 }
 
 void CaseEditor::set_slack(int m) {
+  case_changed();
   c.Nslk = m;
   c.Saveslk = c.INJNAME[m];
 }
@@ -316,6 +325,7 @@ void CaseEditor::slack_and_bases() {
     plat::scan("%f", kv);
     c.Vnominal = kv;
     c.BSMW = c.Sbase / 1e6f;
+    case_changed();
   }
 }
 
@@ -325,6 +335,7 @@ void CaseEditor::change_injection() {
   float P = 0, Q = 0;
   int got = plat::scan("%d %f %f", m, P, Q);
   if (m >= 1 && m <= c.Ninj) {  // a value that did not parse keeps the record's own
+    case_changed();
     if (got >= 2) c.PINJ[m] = P;
     if (got >= 3) c.QINJ[m] = Q;
   }
@@ -343,6 +354,7 @@ void CaseEditor::delete_injection() {
   plat::cputs("\r\nPlease enter the bus to delete because it has no lines to it.");
   int m = 0;
   if (read_injection_position(m)) {
+    case_changed();
     for (int i = m + 1; i <= c.Ninj; ++i) {
       c.INJNAME[i - 1] = c.INJNAME[i];
       c.PINJ[i - 1] = c.PINJ[i];

@@ -110,6 +110,8 @@ class CaseEditor {
   void append_line();
   // The case names at most kMaxBuses buses.
   bool buses_fit() const;
+  // An edit made the last solution stale.
+  void case_changed();
 };
 
 }  // namespace loadflow

@@ -130,6 +130,30 @@ TEST(PflowProgram, EndChoicesNewCaseAndAnotherNumber) {
   EXPECT_TRUE(has(text, "  MAR138 TB138  0.174  1.270  7.120   1 142.700 "));
 }
 
+TEST(PflowProgram, AnEditAfterTheSolutionSavesTheCaseAsUnsolved) {
+  struct Case {
+    const char* what;
+    const char* edit;  // after the solution and "1 for a new case"
+    bool results;
+    const char* record;  // a line record of the saved file
+  };
+  const Case cases[] = {
+      {"looked only", "-1\nnn", true, "  1 TL13835B    1   38.590 -16.105"},
+      {"new Sbase", "-1\nny200 138\n", false, "  1 TL13835B    1    0.000  0.000   -29.500  9.500"},
+      {"line deleted", "1\nd1\n", false, "  1 TL13834    1   -10.600 15.100   10.900 -15.500  TB138 CP138"},
+      {"slack moved", "-1\ny6\nn", false, "  1 TL13835B    1    0.000  0.000"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    harness::TempDir dir;
+    plat::CapturedRun r = harness::run_session(pflow_main, kSolve + "1\n" + k.edit + "0\n");
+    EXPECT_EQ(r.status, 0);
+    std::string text = harness::read_text("p_flow.sss");
+    EXPECT_EQ(has(text, "Slack bus inj"), k.results);
+    EXPECT_TRUE(has(text, std::string("\n") + k.record)) << text;
+  }
+}
+
 TEST(PflowProgram, FailedSolutionsShowNoTablesAndSaveAsUnsolved) {
   harness::TempDir dir;
   // A converged solution, then a load the network cannot carry.
