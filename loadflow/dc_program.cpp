@@ -44,7 +44,7 @@ void write_results(plat::TextFile& f, const DcCase& c) {
            0.0);
   for (int i = 1; i <= c.NBUSES; ++i)
     f.printf(" Bus %s V= %7.4f p.u., angle = %7.5f deg.\n", c.busname[i].c_str(), c.VMAG[i],
-             c.Angle[i] * 57.3f);
+             c.Angle[i] * 57.3);
 }
 
 void save_and_end(const DcCase& c, DcVariant v) {
@@ -183,7 +183,7 @@ int dc_result_pages(DcCase& c) {
       c.Saveslk.c_str());
   for (int i = 1; i <= c.NBUSES; ++i) {
     plat::cprintf("\r\n Bus=%s   V= %7.4f p.u.   angle = %7.5f deg.   inj =%7.1f MW\r\n",
-                  c.busname[i].c_str(), c.VMAG[i], c.Angle[i] * 57.3f, dc_injection(c, c.PINJ, c.busname[i]));
+                  c.busname[i].c_str(), c.VMAG[i], c.Angle[i] * 57.3, dc_injection(c, c.PINJ, c.busname[i]));
     for (int j = 1; j <= c.NLINES; ++j) {
       if (c.MP1[j] == i) {
         c.Pin[j] = dc_line_flow(c, j);

@@ -395,6 +395,19 @@ TEST(DcProgram, OtherResultChoiceReadsTheNextMenuChoiceAndNewCaseRedraws) {
   EXPECT_EQ(n, 3u);
 }
 
+TEST(DcProgram, DegreesAreTheRadiansTimes57Point3WithoutRoundingToFloat) {
+  harness::TempDir dir;
+  // X 11 and 3.7: BUS3 lies at 5 x 0.11 + 3 x 0.037 = 0.661 rad, 37.8753 degrees; a
+  // product rounded to single precision shows 37.87531.
+  auto run = harness::run_session(dcflow_main,
+                                  "1\nc0 11 0\nLINE12 BUS1 BUS2\nn"
+                                  "2\nc0 3.7 0\nLINE23 BUS2 BUS3\nn" +
+                                      kSolveFlow + "2\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(contains(run.console, " Bus=BUS3   V=  1.0000 p.u.   angle = 37.87530 deg.   inj =  300.0 MW"));
+  EXPECT_TRUE(contains(harness::read_text("dc_flow.sss"), " Bus BUS3 V=  1.0000 p.u., angle = 37.87530 deg.\n"));
+}
+
 TEST(DcProgram, AnEndAnswerThatIsNoNumberDoesNotAbort) {
   harness::TempDir dir;
   // "x" at the end prompt; the menu choice 0 that follows saves with the results.
