@@ -164,7 +164,8 @@ bool dc_solve(DcCase& c, DcVariant v) {
     c.solved = true;
     return true;
   }
-  plat::cprintf("\r\n DC power flow not solved: %s.\r\n Hit any key to return to the line list.",
+  // The reason on a row of its own: with long names it would run past column 80.
+  plat::cprintf("\r\n DC power flow not solved:\r\n %s.\r\n Hit any key to return to the line list.",
                 out.refusal.c_str());
   plat::getch();
   return false;

@@ -366,11 +366,15 @@ TEST(DcProgram, UnsolvableCasesAreRefusedAndTheCaseIsKept) {
                                     "0\n");
     EXPECT_EQ(run.status, 0) << k.why;
     EXPECT_TRUE(contains(run.trace, "DC power flow not solved: " + k.why + "\n")) << run.trace;
-    EXPECT_TRUE(contains(run.console, " DC power flow not solved: " + k.why + ".\n Hit any key")) << k.why;
+    EXPECT_TRUE(contains(run.console, " DC power flow not solved:\n " + k.why + ".\n Hit any key")) << k.why;
     EXPECT_FALSE(contains(run.console, "Line power flow results")) << k.why;
     // The edit screen came back after the refusal, and the save kept the case.
     EXPECT_TRUE(contains(after(run.console, " DC power flow not solved"), "Power Flow Program")) << k.why;
     EXPECT_EQ(harness::read_text("dc_flow.sss"), k.file) << k.why;
+    // Stopped at the key: the reason stands whole on its row of the screen.
+    auto shown = harness::run_session(dcflow_main, "-2\nnn");
+    EXPECT_TRUE(contains(shown.screen.text(), "\n " + k.why + ".\n Hit any key to return to the line list."))
+        << shown.screen.text();
   }
 }
 
