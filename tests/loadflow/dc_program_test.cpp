@@ -138,6 +138,15 @@ TEST(DcProgram, AreaFirstRunSolveAndSaveThroughTheExecutable) {
     EXPECT_EQ(Vf, 138.0f) << line;
     EXPECT_EQ(Vt, 138.0f) << line;
   }
+
+  // Read back and leave unsolved: the solved flows and end voltages are read and
+  // written again, the results section is left out.
+  auto again = harness::run_program("dcarea", "0\n", dir.path());
+  EXPECT_EQ(again.status, 0);
+  EXPECT_TRUE(contains(again.out,
+                       "from dc_area.sss 1 LINE16 -253.62   0.00  253.62   0.00 BUS1    BUS6  0.0000   2.0000  "
+                       "0.0000 138.0000 138.0000\n"));
+  EXPECT_EQ(harness::read_text("dc_area.sss"), saved.substr(0, saved.find(" 1 line BUS1 from")));
 }
 
 TEST(DcProgram, ExamplesAreWrittenAndLeavingUnsolvedKeepsThem) {
