@@ -337,6 +337,14 @@ TEST(DcProgram, TypedPositionsOutsideTheListsSkipTheAction) {
   std::size_t n = occurrences(run.console, "Slack inj = 360.000 MW");
   EXPECT_EQ(n, 2u);
   EXPECT_FALSE(contains(run.trace, "not solved"));
+
+  // dcflow's c: records 0 and 21 of 3 are skipped, record 2 is changed.
+  harness::write_file("dc_flow.sss", kFlowExample);
+  auto flow = harness::run_session(dcflow_main, "-2\nc3\n0 7\n21 7\n2 150\nnn123" "2\n");
+  EXPECT_EQ(flow.status, 0);
+  EXPECT_TRUE(contains(harness::read_text("dc_flow.sss"),
+                       "  1   3  138.00 100000000.00\nBUS1 -500.0000  0.0000\nBUS2 150.0000  0.0000\n"
+                       "BUS3 300.0000  0.0000\n"));
 }
 
 TEST(DcProgram, UnsolvableCasesAreRefusedAndTheCaseIsKept) {
