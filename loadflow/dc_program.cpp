@@ -33,7 +33,7 @@ constexpr ExampleLine kFlowLines[] = {
 constexpr ExampleInjection kFlowInjections[] = {{"BUS1", -500, 0}, {"BUS2", 200, 0}, {"BUS3", 300, 0}};
 
 void write_results(plat::TextFile& f, const DcCase& c) {
-  const float S = base_mw(c);
+  const float S = c.S_solved;
   for (int i = 1; i <= c.NLINES; ++i)
     f.printf("%2d line %s from =%2d to %2d p.u. Pin,Qin = %7.4f %7.4f\n", i, c.frombus[i].c_str(), c.MP1[i],
              c.MQ1[i], c.Pin[i], 0.0);
@@ -162,6 +162,7 @@ bool dc_solve(DcCase& c, DcVariant v) {
   AngleOutcome out = calcangle(c, v);
   if (out.solved) {
     c.solved = true;
+    c.S_solved = base_mw(c);
     return true;
   }
   // The reason on a row of its own: with long names it would run past column 80.
@@ -216,7 +217,12 @@ int dc_result_pages(DcCase& c) {
 void dc_savecase(const DcCase& c, plat::TextFile& f, DcVariant v) {
   // The DC solution has no reactive flows: Qin and Qout are 0, so the solved record
   // carries 0 MVAR, and the bus voltages are 1 p.u., so the ends carry Vnominal.
-  savecase(c, f, dc_form(v));
+  // A base typed after the solution must not rescale its MW: the per-unit flows go
+  // into MW with the base they were solved on (the MW of a DC solution do not depend
+  // on the base, so they are also those of a new solution).
+  DcCase as_solved = c;
+  if (c.solved) as_solved.BSMW = c.S_solved;
+  savecase(as_solved, f, dc_form(v));
   if (c.solved) write_results(f, c);
 }
 

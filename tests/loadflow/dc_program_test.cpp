@@ -246,6 +246,18 @@ TEST(DcProgram, DoubleBaseHalvesAnglesAndKeepsMegawatts) {
   EXPECT_TRUE(contains(saved, "Slack bus inj = -500.0000 MW"));
 }
 
+TEST(DcProgram, BaseTypedAfterTheSolutionKeepsTheSavedMegawatts) {
+  harness::TempDir dir;
+  // Solve on 100 MVA, then a new case: -1 sets 200 MW; save with 0 without solving.
+  auto run = harness::run_session(dcflow_main, kSolveFlow + "1\n-1\nny200 138\n0\n");
+  EXPECT_EQ(run.status, 0);
+  std::string saved = harness::read_text("dc_flow.sss");
+  EXPECT_TRUE(contains(saved, "  1 LINE12    1   -500.000  0.000   500.000  0.000")) << saved;
+  EXPECT_TRUE(contains(saved, "  2 LINE23    2   -300.000  0.000   300.000  0.000")) << saved;
+  EXPECT_TRUE(contains(saved, "  1   3  138.00 200000000.00\n"));
+  EXPECT_TRUE(contains(saved, "Slack bus inj = -500.0000 MW")) << saved;
+}
+
 TEST(DcProgram, FlowChangesSeveralRecordsAndMovesTheSlack) {
   harness::TempDir dir;
   // c: two records (MW only), then make record 3 (BUS3) the slack; solve, save.
