@@ -133,6 +133,14 @@ void DcEditor::change_records_mw() {
   }
 }
 
+// Nslk is the position of the slack's record: when a record before it is deleted, the
+// slack's record moves up one place and Nslk goes with it (none bears the name when
+// the slack's own record was deleted: Nslk then stays).
+void DcEditor::follow_slack_record() {
+  for (int k = 1; k <= c.Ninj; ++k)
+    if (plat::same_name(c.INJNAME[k], c.Saveslk)) c.Nslk = k;
+}
+
 void DcEditor::injections() {
   plat::cprintf("\r\n The %2d busses with injections specified in MW are:\n", c.Ninj);
   list_rows();
@@ -146,6 +154,7 @@ void DcEditor::injections() {
     change_slack_designation();
   } else if (key == 'd' || key == 'D') {
     delete_injection();
+    follow_slack_record();
   }
   list_rows();
   new_bus();

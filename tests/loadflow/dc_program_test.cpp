@@ -327,6 +327,17 @@ TEST(DcProgram, AreaInjectionDialogueChangesDeletesAndAddsRecords) {
                                   "2\n");
   EXPECT_EQ(del.status, 0);
   EXPECT_TRUE(contains(harness::read_text("dc_area.sss"), "  6   6  138.00 100000000.00\n"));
+
+  // d: deleting record 1 moves the slack's record (BUS6) up to position 5, and Nslk
+  // follows it on the listing and the edit screen.
+  auto first = harness::run_session(dcarea_main,
+                                    "-2\nd1\nn"
+                                    "123456"
+                                    "1\n0\n");
+  EXPECT_EQ(first.status, 0);
+  EXPECT_TRUE(contains(first.console, "\n 5     BUS6 360.0000      Slack Bus\n"));
+  EXPECT_TRUE(contains(after(first.console, "Line power flow results"), "mismatch,   Nslk= 5 "));
+  EXPECT_TRUE(contains(harness::read_text("dc_area.sss"), "  5   5  138.00 100000000.00\nBUS2 "));
 }
 
 TEST(DcProgram, TypedPositionsOutsideTheListsSkipTheAction) {
