@@ -16,6 +16,7 @@ enum class DcVariant { Area, Flow };
 struct DcCase : NetworkCase {
   BusTable<float> Angle;  // radians, 0 at the slack
   InjTable<float> PINJW;  // PINJ in W, filled just before calcangle
+  float S_solved = 0.0f;  // MW base that the per-unit values of the last solution are on
 };
 
 // What calcangle did. A refused case has its reason in `refusal` (one line, no line

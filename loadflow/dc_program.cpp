@@ -33,7 +33,7 @@ constexpr ExampleLine kFlowLines[] = {
 constexpr ExampleInjection kFlowInjections[] = {{"BUS1", -500, 0}, {"BUS2", 200, 0}, {"BUS3", 300, 0}};
 
 void write_results(plat::TextFile& f, const DcCase& c) {
-  const float S = base_mw(c);
+  const float S = c.S_solved;
   for (int i = 1; i <= c.NLINES; ++i)
     f.printf("%2d line %s from =%2d to %2d p.u. Pin,Qin = %7.4f %7.4f\n", i, c.frombus[i].c_str(), c.MP1[i],
              c.MQ1[i], c.Pin[i], 0.0);
@@ -44,7 +44,7 @@ void write_results(plat::TextFile& f, const DcCase& c) {
            0.0);
   for (int i = 1; i <= c.NBUSES; ++i)
     f.printf(" Bus %s V= %7.4f p.u., angle = %7.5f deg.\n", c.busname[i].c_str(), c.VMAG[i],
-             c.Angle[i] * 57.3f);
+             c.Angle[i] * 57.3);
 }
 
 void save_and_end(const DcCase& c, DcVariant v) {
@@ -133,6 +133,14 @@ void DcEditor::change_records_mw() {
   }
 }
 
+// Nslk is the position of the slack's record: when a record before it is deleted, the
+// slack's record moves up one place and Nslk goes with it (none bears the name when
+// the slack's own record was deleted: Nslk then stays).
+void DcEditor::follow_slack_record() {
+  for (int k = 1; k <= c.Ninj; ++k)
+    if (plat::same_name(c.INJNAME[k], c.Saveslk)) c.Nslk = k;
+}
+
 void DcEditor::injections() {
   plat::cprintf("\r\n The %2d busses with injections specified in MW are:\n", c.Ninj);
   list_rows();
@@ -146,6 +154,7 @@ void DcEditor::injections() {
     change_slack_designation();
   } else if (key == 'd' || key == 'D') {
     delete_injection();
+    follow_slack_record();
   }
   list_rows();
   new_bus();
@@ -162,9 +171,11 @@ bool dc_solve(DcCase& c, DcVariant v) {
   AngleOutcome out = calcangle(c, v);
   if (out.solved) {
     c.solved = true;
+    c.S_solved = base_mw(c);
     return true;
   }
-  plat::cprintf("\r\n DC power flow not solved: %s.\r\n Hit any key to return to the line list.",
+  // The reason on a row of its own: with long names it would run past column 80.
+  plat::cprintf("\r\n DC power flow not solved:\r\n %s.\r\n Hit any key to return to the line list.",
                 out.refusal.c_str());
   plat::getch();
   return false;
@@ -183,7 +194,7 @@ int dc_result_pages(DcCase& c) {
       c.Saveslk.c_str());
   for (int i = 1; i <= c.NBUSES; ++i) {
     plat::cprintf("\r\n Bus=%s   V= %7.4f p.u.   angle = %7.5f deg.   inj =%7.1f MW\r\n",
-                  c.busname[i].c_str(), c.VMAG[i], c.Angle[i] * 57.3f, dc_injection(c, c.PINJ, c.busname[i]));
+                  c.busname[i].c_str(), c.VMAG[i], c.Angle[i] * 57.3, dc_injection(c, c.PINJ, c.busname[i]));
     for (int j = 1; j <= c.NLINES; ++j) {
       if (c.MP1[j] == i) {
         c.Pin[j] = dc_line_flow(c, j);
@@ -215,7 +226,12 @@ int dc_result_pages(DcCase& c) {
 void dc_savecase(const DcCase& c, plat::TextFile& f, DcVariant v) {
   // The DC solution has no reactive flows: Qin and Qout are 0, so the solved record
   // carries 0 MVAR, and the bus voltages are 1 p.u., so the ends carry Vnominal.
-  savecase(c, f, dc_form(v));
+  // A base typed after the solution must not rescale its MW: the per-unit flows go
+  // into MW with the base they were solved on (the MW of a DC solution do not depend
+  // on the base, so they are also those of a new solution).
+  DcCase as_solved = c;
+  if (c.solved) as_solved.BSMW = c.S_solved;
+  savecase(as_solved, f, dc_form(v));
   if (c.solved) write_results(f, c);
 }
 

@@ -33,6 +33,7 @@ class DcEditor : public CaseEditor {
  private:
   void list_rows();
   void change_records_mw();
+  void follow_slack_record();
   const DcVariant variant;
 };
 

@@ -138,6 +138,15 @@ TEST(DcProgram, AreaFirstRunSolveAndSaveThroughTheExecutable) {
     EXPECT_EQ(Vf, 138.0f) << line;
     EXPECT_EQ(Vt, 138.0f) << line;
   }
+
+  // Read back and leave unsolved: the solved flows and end voltages are read and
+  // written again, the results section is left out.
+  auto again = harness::run_program("dcarea", "0\n", dir.path());
+  EXPECT_EQ(again.status, 0);
+  EXPECT_TRUE(contains(again.out,
+                       "from dc_area.sss 1 LINE16 -253.62   0.00  253.62   0.00 BUS1    BUS6  0.0000   2.0000  "
+                       "0.0000 138.0000 138.0000\n"));
+  EXPECT_EQ(harness::read_text("dc_area.sss"), saved.substr(0, saved.find(" 1 line BUS1 from")));
 }
 
 TEST(DcProgram, ExamplesAreWrittenAndLeavingUnsolvedKeepsThem) {
@@ -237,6 +246,18 @@ TEST(DcProgram, DoubleBaseHalvesAnglesAndKeepsMegawatts) {
   EXPECT_TRUE(contains(saved, "Slack bus inj = -500.0000 MW"));
 }
 
+TEST(DcProgram, BaseTypedAfterTheSolutionKeepsTheSavedMegawatts) {
+  harness::TempDir dir;
+  // Solve on 100 MVA, then a new case: -1 sets 200 MW; save with 0 without solving.
+  auto run = harness::run_session(dcflow_main, kSolveFlow + "1\n-1\nny200 138\n0\n");
+  EXPECT_EQ(run.status, 0);
+  std::string saved = harness::read_text("dc_flow.sss");
+  EXPECT_TRUE(contains(saved, "  1 LINE12    1   -500.000  0.000   500.000  0.000")) << saved;
+  EXPECT_TRUE(contains(saved, "  2 LINE23    2   -300.000  0.000   300.000  0.000")) << saved;
+  EXPECT_TRUE(contains(saved, "  1   3  138.00 200000000.00\n"));
+  EXPECT_TRUE(contains(saved, "Slack bus inj = -500.0000 MW")) << saved;
+}
+
 TEST(DcProgram, FlowChangesSeveralRecordsAndMovesTheSlack) {
   harness::TempDir dir;
   // c: two records (MW only), then make record 3 (BUS3) the slack; solve, save.
@@ -306,6 +327,17 @@ TEST(DcProgram, AreaInjectionDialogueChangesDeletesAndAddsRecords) {
                                   "2\n");
   EXPECT_EQ(del.status, 0);
   EXPECT_TRUE(contains(harness::read_text("dc_area.sss"), "  6   6  138.00 100000000.00\n"));
+
+  // d: deleting record 1 moves the slack's record (BUS6) up to position 5, and Nslk
+  // follows it on the listing and the edit screen.
+  auto first = harness::run_session(dcarea_main,
+                                    "-2\nd1\nn"
+                                    "123456"
+                                    "1\n0\n");
+  EXPECT_EQ(first.status, 0);
+  EXPECT_TRUE(contains(first.console, "\n 5     BUS6 360.0000      Slack Bus\n"));
+  EXPECT_TRUE(contains(after(first.console, "Line power flow results"), "mismatch,   Nslk= 5 "));
+  EXPECT_TRUE(contains(harness::read_text("dc_area.sss"), "  5   5  138.00 100000000.00\nBUS2 "));
 }
 
 TEST(DcProgram, TypedPositionsOutsideTheListsSkipTheAction) {
@@ -328,6 +360,14 @@ TEST(DcProgram, TypedPositionsOutsideTheListsSkipTheAction) {
   std::size_t n = occurrences(run.console, "Slack inj = 360.000 MW");
   EXPECT_EQ(n, 2u);
   EXPECT_FALSE(contains(run.trace, "not solved"));
+
+  // dcflow's c: records 0 and 21 of 3 are skipped, record 2 is changed.
+  harness::write_file("dc_flow.sss", kFlowExample);
+  auto flow = harness::run_session(dcflow_main, "-2\nc3\n0 7\n21 7\n2 150\nnn123" "2\n");
+  EXPECT_EQ(flow.status, 0);
+  EXPECT_TRUE(contains(harness::read_text("dc_flow.sss"),
+                       "  1   3  138.00 100000000.00\nBUS1 -500.0000  0.0000\nBUS2 150.0000  0.0000\n"
+                       "BUS3 300.0000  0.0000\n"));
 }
 
 TEST(DcProgram, UnsolvableCasesAreRefusedAndTheCaseIsKept) {
@@ -366,11 +406,15 @@ TEST(DcProgram, UnsolvableCasesAreRefusedAndTheCaseIsKept) {
                                     "0\n");
     EXPECT_EQ(run.status, 0) << k.why;
     EXPECT_TRUE(contains(run.trace, "DC power flow not solved: " + k.why + "\n")) << run.trace;
-    EXPECT_TRUE(contains(run.console, " DC power flow not solved: " + k.why + ".\n Hit any key")) << k.why;
+    EXPECT_TRUE(contains(run.console, " DC power flow not solved:\n " + k.why + ".\n Hit any key")) << k.why;
     EXPECT_FALSE(contains(run.console, "Line power flow results")) << k.why;
     // The edit screen came back after the refusal, and the save kept the case.
     EXPECT_TRUE(contains(after(run.console, " DC power flow not solved"), "Power Flow Program")) << k.why;
     EXPECT_EQ(harness::read_text("dc_flow.sss"), k.file) << k.why;
+    // Stopped at the key: the reason stands whole on its row of the screen.
+    auto shown = harness::run_session(dcflow_main, "-2\nnn");
+    EXPECT_TRUE(contains(shown.screen.text(), "\n " + k.why + ".\n Hit any key to return to the line list."))
+        << shown.screen.text();
   }
 }
 
@@ -393,6 +437,19 @@ TEST(DcProgram, OtherResultChoiceReadsTheNextMenuChoiceAndNewCaseRedraws) {
   // The three solutions were each followed by their pages.
   std::size_t n = occurrences(run.console, "Line power flow results");
   EXPECT_EQ(n, 3u);
+}
+
+TEST(DcProgram, DegreesAreTheRadiansTimes57Point3WithoutRoundingToFloat) {
+  harness::TempDir dir;
+  // X 11 and 3.7: BUS3 lies at 5 x 0.11 + 3 x 0.037 = 0.661 rad, 37.8753 degrees; a
+  // product rounded to single precision shows 37.87531.
+  auto run = harness::run_session(dcflow_main,
+                                  "1\nc0 11 0\nLINE12 BUS1 BUS2\nn"
+                                  "2\nc0 3.7 0\nLINE23 BUS2 BUS3\nn" +
+                                      kSolveFlow + "2\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(contains(run.console, " Bus=BUS3   V=  1.0000 p.u.   angle = 37.87530 deg.   inj =  300.0 MW"));
+  EXPECT_TRUE(contains(harness::read_text("dc_flow.sss"), " Bus BUS3 V=  1.0000 p.u., angle = 37.87530 deg.\n"));
 }
 
 TEST(DcProgram, AnEndAnswerThatIsNoNumberDoesNotAbort) {
