@@ -325,7 +325,7 @@ void CaseEditor::slack_and_bases() {
     plat::scan("%f", kv);
     c.Vnominal = kv;
     c.BSMW = c.Sbase / 1e6f;
-    case_changed();
+    bases_changed();
   }
 }
 

@@ -112,6 +112,9 @@ class CaseEditor {
   bool buses_fit() const;
   // An edit made the last solution stale.
   void case_changed();
+  // A new Sbase or Vnominal: in AC the percent impedances now stand for another
+  // network, so the solution is stale.
+  virtual void bases_changed() { case_changed(); }
 };
 
 }  // namespace loadflow

@@ -29,6 +29,9 @@ class DcEditor : public CaseEditor {
   std::string add_prompt(int n) override;
   bool is_slack_record(int i) override;
   void injections() override;
+  // The MW of a DC solution do not depend on the base: the save converts them with the
+  // base they were solved on, so a new base leaves the solution standing.
+  void bases_changed() override {}
 
  private:
   void list_rows();
