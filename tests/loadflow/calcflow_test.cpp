@@ -583,7 +583,8 @@ TEST(Calcflow, CasesThatWouldDivideByZeroOrIndexOutsideAreRefusedWithNothingWrit
   }
   // A tap of 0 on a jumper is never used and does not stop the solve.
   NetworkCase c = example_network();
-  EXPECT_EQ(loadflow::calcflow_refusal(c, FlowVariant::Regulated), "");
+  c.Rpu[2] = c.Xpu[2] = 0, c.LINTYPE[2] = 2, c.Ypu[2] = 0;
+  for (FlowVariant v : kVariants) EXPECT_EQ(loadflow::calcflow_refusal(c, v), "");
 }
 
 TEST(Calcflow, NoConvergenceWritesNoResults) {
