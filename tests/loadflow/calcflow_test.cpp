@@ -61,6 +61,22 @@ TEST(Calcflow, ExampleConvergesInPassThreeWithTheSameVoltagesInBothVariants) {
     EXPECT_NEAR(rect.VANG[i], polar.VANG[i], 1e-3) << i;
     EXPECT_GT(rect.VMAG[i], 1.0f);
   }
+  // An independent Newton solution of the same network in double precision, solved to
+  // 1e-12 p.u. (angles converted with the engine's 57.3 degrees per radian).
+  const struct {
+    double V, deg;
+  } reference[] = {{1.029554, 1.28852}, {1.030545, 0.30929}, {1.034467, -0.01226},
+                   {1.032075, 0.26971}, {1.034058, 0.0},     {1.030100, 1.33308}};
+  for (const NetworkCase* c : {&rect, &polar}) {
+    for (int i = 1; i <= 6; ++i) {
+      EXPECT_NEAR(c->VMAG[i], reference[i - 1].V, 2e-5) << i;
+      EXPECT_NEAR(c->VANG[i], reference[i - 1].deg, 1e-3) << i;
+    }
+    EXPECT_NEAR(c->PSLACK, -0.69516, 1e-4);
+    EXPECT_NEAR(c->QSLACK, 0.14279, 1e-4);
+    EXPECT_NEAR(c->PLOSS, 0.00764, 1e-4);
+    EXPECT_NEAR(c->QLOSS, -0.11891, 1e-4);
+  }
   EXPECT_EQ(rect.VANG[5], 0.0f);  // MAR138, the slack
   EXPECT_EQ(polar.VANG[5], 0.0f);
   EXPECT_NEAR(rect.VMAG[5], 142.7f / 138.0f, 1e-6);
