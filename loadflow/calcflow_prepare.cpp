@@ -5,7 +5,7 @@
 // Elements between merged buses f < t (y = 1/(R + jX) = R D - j X D, D = 1/(R^2 + X^2)):
 //   line:          Y_ff, Y_tt += y + jC,  Y_ft, Y_tf += -y            (C half the charging)
 //   transformer:   Y_ff += b/a^2, Y_tt += b, Y_ft, Y_tf += -b/a       (b = -j X D, tap a at f)
-//   phase shifter: Y_ft = j X D e^{j phi}, Y_tf = j X D e^{-j phi}, Y_ff, Y_tt += -j/X
+//   phase shifter: Y_ft += j X D e^{j phi}, Y_tf += j X D e^{-j phi}, Y_ff, Y_tt += -j/X
 // The engine stores GM = -G and BM = -B, and YSH[i][k], the shunt at end i of the
 // element i-k, for the line-end currents.
 #include <cmath>
@@ -330,12 +330,12 @@ void admittance_matrix(FlowEngine& E) {
         break;
       }
       case 0: {
+        // Added like the other elements, so that an element beside the shifter keeps
+        // its own terms; a shifter has no shunt of its own.
         const double phi = pi * C / 180.0;
-        E.GM[f][t] = static_cast<float>(std::sin(phi) * X * D);
-        E.GM[t][f] = static_cast<float>(-std::sin(phi) * X * D);
-        E.BM[f][t] = E.BM[t][f] = static_cast<float>(-std::cos(phi) * X * D);
+        addG(f, t, -std::sin(phi) * X * D), addG(t, f, std::sin(phi) * X * D);
+        addB(f, t, std::cos(phi) * X * D), addB(t, f, std::cos(phi) * X * D);
         addB(f, f, -1.0 / X), addB(t, t, -1.0 / X);
-        E.YSH[f][t] = E.YSH[t][f] = 0.0f;
         break;
       }
       default:

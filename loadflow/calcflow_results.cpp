@@ -2,7 +2,7 @@
 //
 // With V_m the voltage of merged bus m, the current entering an element at end m
 // towards end q is I1 = Y_mm^(el) V_m + Y_mq^(el) V_q; for a line or transformer that is
-//   I1 = y (V_m - V_q) + j YSH[m][q] V_m,
+//   I1 = y (V_m - V_q) + j b_sh V_m    (b_sh its own shunt at end m, YSH[m][q] of it alone),
 // and the power entering it S = V_m conj(I1). Every element is seen from both of its
 // ends, so the flows out of a bus add up to its injection, and the losses are
 //   P_loss + j Q_loss = S_slack + sum_{i<n} S_i.
@@ -21,11 +21,21 @@ Complex voltage(const FlowEngine& E, int m) {
   return {E.EC[m] * std::cos(t), E.EC[m] * std::sin(t)};
 }
 
+// The shunt susceptance of element k at its merged end m (p.u.): YSH[m][q] of the
+// element alone, since parallel elements share one YSH entry.
+double element_shunt(const FlowEngine& E, int k, int m) {
+  if (E.TNJ[k] == 1) return E.YNJ[k];
+  if (E.TNJ[k] != 2) return 0.0;
+  const double R = E.RNJ[k], X = E.XNJ[k], a = E.YNJ[k];
+  const double XD = X / (R * R + X * X);
+  return static_cast<float>(m == E.NLOF[k] ? XD / a - XD / (a * a) : XD / a - XD);  // tap at NLOF
+}
+
 // The current into element k at merged end m with far end q. A phase shifter's
 // current follows its own admittance terms, the shift included.
 Complex element_current(const FlowEngine& E, int k, int m, int q, Complex g_b) {
   const Complex Vm = voltage(E, m), Vq = voltage(E, q);
-  if (E.TNJ[k] != 0) return g_b * (Vm - Vq) + Complex(0.0, E.YSH[m][q]) * Vm;
+  if (E.TNJ[k] != 0) return g_b * (Vm - Vq) + Complex(0.0, element_shunt(E, k, m)) * Vm;
   const double X = E.XNJ[k], R = E.RNJ[k], XD = X / (R * R + X * X);
   const double phi = CommonData::pi * static_cast<double>(E.YNJ[k]) / 180.0;
   const double sign = m == E.NLOF[k] ? 1.0 : -1.0;  // the shift acts at the lower-numbered end

@@ -61,6 +61,22 @@ TEST(Calcflow, ExampleConvergesInPassThreeWithTheSameVoltagesInBothVariants) {
     EXPECT_NEAR(rect.VANG[i], polar.VANG[i], 1e-3) << i;
     EXPECT_GT(rect.VMAG[i], 1.0f);
   }
+  // An independent Newton solution of the same network in double precision, solved to
+  // 1e-12 p.u. (angles converted with the engine's 57.3 degrees per radian).
+  const struct {
+    double V, deg;
+  } reference[] = {{1.029554, 1.28852}, {1.030545, 0.30929}, {1.034467, -0.01226},
+                   {1.032075, 0.26971}, {1.034058, 0.0},     {1.030100, 1.33308}};
+  for (const NetworkCase* c : {&rect, &polar}) {
+    for (int i = 1; i <= 6; ++i) {
+      EXPECT_NEAR(c->VMAG[i], reference[i - 1].V, 2e-5) << i;
+      EXPECT_NEAR(c->VANG[i], reference[i - 1].deg, 1e-3) << i;
+    }
+    EXPECT_NEAR(c->PSLACK, -0.69516, 1e-4);
+    EXPECT_NEAR(c->QSLACK, 0.14279, 1e-4);
+    EXPECT_NEAR(c->PLOSS, 0.00764, 1e-4);
+    EXPECT_NEAR(c->QLOSS, -0.11891, 1e-4);
+  }
   EXPECT_EQ(rect.VANG[5], 0.0f);  // MAR138, the slack
   EXPECT_EQ(polar.VANG[5], 0.0f);
   EXPECT_NEAR(rect.VMAG[5], 142.7f / 138.0f, 1e-6);
@@ -138,7 +154,7 @@ Model admittance_model(const NetworkCase& c, FlowVariant v) {
       case 0: {  // shift C degrees at p
         const double XD = X / std::norm(z), phi = double(loadflow::CommonData::pi) * C / 180.0;
         Y(p, p) += cplx(0, -1 / X), Y(q, q) += cplx(0, -1 / X);
-        Y(p, q) = cplx(0, XD) * std::polar(1.0, phi), Y(q, p) = cplx(0, XD) * std::polar(1.0, -phi);
+        Y(p, q) += cplx(0, XD) * std::polar(1.0, phi), Y(q, p) += cplx(0, XD) * std::polar(1.0, -phi);
         break;
       }
     }
@@ -262,6 +278,40 @@ TEST(Calcflow, TransformerAndPhaseShifter) {
     // The shifter carries power although it has no resistance: Pin + Pout is zero.
     EXPECT_GT(c.Pin[3], 0.1f);
     EXPECT_NEAR(c.Pin[3] + c.Pout[3], 0.0f, 1e-5);
+  }
+}
+
+TEST(Calcflow, ParallelElementsKeepTheirOwnFlows) {
+  harness::TempDir dir;
+  for (FlowVariant v : kVariants) {
+    // A double circuit 1-2 carries what one line of half the impedance and twice the
+    // charging carries, split evenly; each circuit's flows are its own.
+    NetworkCase twin = engine_cases::make_case(
+        {{0, 0}, {-60, -20}, {-10, -5}},
+        {{1, 2, 2.0f, 8.0f, 4.0f}, {1, 2, 2.0f, 8.0f, 4.0f}, {2, 3, 1.0f, 4.0f, 1.0f}}, 1, 1.04f);
+    NetworkCase single = engine_cases::make_case(
+        {{0, 0}, {-60, -20}, {-10, -5}}, {{1, 2, 1.0f, 4.0f, 8.0f}, {2, 3, 1.0f, 4.0f, 1.0f}}, 1, 1.04f);
+    ASSERT_EQ(solve(twin, v).outcome, FlowOutcome::Converged);
+    ASSERT_EQ(solve(single, v).outcome, FlowOutcome::Converged);
+    expect_solution_satisfies_equations(twin, v);
+    EXPECT_NEAR(twin.VMAG[2], single.VMAG[2], 1e-5);
+    EXPECT_NEAR(twin.Qin[1], twin.Qin[2], 1e-6);
+    EXPECT_NEAR(twin.Pin[1] + twin.Pin[2], single.Pin[1], 1e-5);
+    EXPECT_NEAR(twin.Qin[1] + twin.Qin[2], single.Qin[1], 1e-5);
+    EXPECT_NEAR(twin.Qout[1] + twin.Qout[2], single.Qout[1], 1e-5);
+
+    // A phase shifter beside a line: the same solution whichever of the two comes first.
+    const engine_cases::Line shifter{1, 2, 0.0f, 10.0f, 4.0f, 0}, beside{1, 2, 1.0f, 6.0f, 2.0f};
+    NetworkCase a = engine_cases::make_case({{0, 0}, {-40, -10}}, {shifter, beside}, 1, 1.02f);
+    NetworkCase b = engine_cases::make_case({{0, 0}, {-40, -10}}, {beside, shifter}, 1, 1.02f);
+    ASSERT_EQ(solve(a, v).outcome, FlowOutcome::Converged);
+    ASSERT_EQ(solve(b, v).outcome, FlowOutcome::Converged);
+    expect_solution_satisfies_equations(a, v);
+    expect_solution_satisfies_equations(b, v);
+    EXPECT_NEAR(a.VMAG[2], b.VMAG[2], 1e-5);
+    EXPECT_NEAR(a.VANG[2], b.VANG[2], 1e-4);
+    EXPECT_NEAR(a.Pin[1], b.Pin[2], 1e-5);
+    EXPECT_NEAR(a.Qin[2], b.Qin[1], 1e-5);
   }
 }
 
@@ -549,7 +599,8 @@ TEST(Calcflow, CasesThatWouldDivideByZeroOrIndexOutsideAreRefusedWithNothingWrit
   }
   // A tap of 0 on a jumper is never used and does not stop the solve.
   NetworkCase c = example_network();
-  EXPECT_EQ(loadflow::calcflow_refusal(c, FlowVariant::Regulated), "");
+  c.Rpu[2] = c.Xpu[2] = 0, c.LINTYPE[2] = 2, c.Ypu[2] = 0;
+  for (FlowVariant v : kVariants) EXPECT_EQ(loadflow::calcflow_refusal(c, v), "");
 }
 
 TEST(Calcflow, NoConvergenceWritesNoResults) {
