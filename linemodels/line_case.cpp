@@ -117,7 +117,7 @@ void read_line_case(plat::FieldReader& rd, LineCase& lc, Program p) {
   }
   rd.record("line 6");
   lc.set_title(rd.word("title", std::string::npos));
-  lc.second_word = rd.word("second word", std::string::npos);
+  rd.name(lc.second_word, "second word");
   lc.nshields = static_cast<short>(rd.integer_in("nshields", 0, 3));
   lc.last_number = static_cast<short>(rd.integer("last number"));
   if (std::optional<GeometryFault> fault = check_geometry(lc, p)) {

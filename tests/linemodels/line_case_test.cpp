@@ -117,6 +117,8 @@ TEST(LineCaseRecord, GeometryTheFormulasCannotTakeRefusesTheFile) {
       {"0.1121\n", "3.5\n", Program::Admittance,
        "l_param.sss: line 1: xps: shield capacitive reactance xps out of range"},
       {"74.00\n", "7x.00\n", Program::Impedance, "l_param.sss: line 4: b' y: not a number: \"7x.00\""},
+      {"'N'  2", "'NNNN'  2", Program::Admittance,
+       "l_param.sss: line 6: second word: \"'NNNN'\" longer than 5 characters"},
   };
   for (const Case& c : cases) EXPECT_EQ(refusal(replaced(example_text, c.from, c.to), c.program), c.message);
 }
