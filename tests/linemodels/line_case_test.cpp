@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "reduction/complex_matrix.h"
 #include "tests/harness/session.h"
@@ -116,6 +117,8 @@ TEST(LineCaseRecord, GeometryTheFormulasCannotTakeRefusesTheFile) {
       {"0.1121\n", "3.5\n", Program::Admittance,
        "l_param.sss: line 1: xps: shield capacitive reactance xps out of range"},
       {"74.00\n", "7x.00\n", Program::Impedance, "l_param.sss: line 4: b' y: not a number: \"7x.00\""},
+      {"'N'  2", "'NNNN'  2", Program::Admittance,
+       "l_param.sss: line 6: second word: \"'NNNN'\" longer than 5 characters"},
   };
   for (const Case& c : cases) EXPECT_EQ(refusal(replaced(example_text, c.from, c.to), c.program), c.message);
 }
@@ -154,6 +157,31 @@ TEST(LineCaseGeometry, ValuesASaveWouldRoundIntoAFaultAreRefused) {
   const LineCase saved = linemodels::as_saved(lc);
   EXPECT_EQ(saved.phase(2, 1).re, static_cast<double>(39.13f));
   EXPECT_EQ(saved.phase(2, 1).im, static_cast<double>(74.46f));
+}
+
+TEST(LineCaseGeometry, ValuesBeyondSinglePrecisionAreRefusedEvenWhereNotInUse) {
+  // a typed 1e39 is held as infinity, and a save would write "inf"
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    void (*spoil)(LineCase&, float);
+    const char *field, *reason;
+  } cases[] = {
+      {[](LineCase& l, float v) { l.rc = v; }, "rc", "conductor resistance rc out of range"},
+      {[](LineCase& l, float v) { l.xas = -v; }, "xas", "shield reactance xas out of range"},
+      {[](LineCase& l, float v) { l.shield(3).re = v; }, "S3 x, S3 y", "shield #3 position out of range"},
+      {[](LineCase& l, float v) { l.phase(2, 2).im = v; }, "b' x, b' y",
+       "conductor b' position out of range"},
+  };
+  for (const Case& c : cases) {
+    LineCase lc = example(Program::Impedance);
+    lc.dble = 0;
+    lc.nshields = 1;
+    c.spoil(lc, inf);
+    std::optional<linemodels::GeometryFault> f = linemodels::check_geometry(lc, Program::Impedance);
+    ASSERT_TRUE(f) << c.reason;
+    EXPECT_EQ(f->field, c.field);
+    EXPECT_EQ(f->reason, c.reason);
+  }
 }
 
 TEST(LineCaseGeometry, PartnerDistanceIsWholeFeetOfHorizontalSeparation) {
