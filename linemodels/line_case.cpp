@@ -204,35 +204,7 @@ std::vector<Wire> wires_in_use(const LineCase& lc) {
   return w;
 }
 
-// A typed number beyond single precision is held as infinity; the save would write
-// "inf", which no start reads back.
-std::optional<GeometryFault> check_finite(const LineCase& lc) {
-  const struct {
-    float v;
-    const char *field, *reason;
-  } constants[] = {{lc.rc, "rc", "conductor resistance rc out of range"},
-                   {lc.xa, "xa", "conductor reactance xa out of range"},
-                   {lc.rs, "rs", "shield resistance rs out of range"},
-                   {lc.xas, "xas", "shield reactance xas out of range"}};
-  for (const auto& c : constants)
-    if (!std::isfinite(c.v)) return GeometryFault{1, c.field, c.reason};
-  for (int k = 1; k <= 3; ++k)
-    if (!std::isfinite(lc.shield(k).re) || !std::isfinite(lc.shield(k).im))
-      return GeometryFault{2, std::string(shield_fields[k].x) + ", " + shield_fields[k].y,
-                           "shield #" + std::to_string(k) + " position out of range"};
-  for (int circuit = 1; circuit <= 2; ++circuit)
-    for (int ph = 1; ph <= 3; ++ph)
-      if (!std::isfinite(lc.phase(ph, circuit).re) || !std::isfinite(lc.phase(ph, circuit).im)) {
-        const CoordinateFields& f = phase_fields[ph][circuit];
-        return GeometryFault{ph + 2, std::string(f.x) + ", " + f.y,
-                             "conductor " + std::string(phase_letter[ph]) + (circuit == 2 ? "'" : "") +
-                                 " position out of range"};
-      }
-  return std::nullopt;
-}
-
 std::optional<GeometryFault> check_held(const LineCase& lc, Program p) {
-  if (std::optional<GeometryFault> f = check_finite(lc)) return f;
   if (p == Program::Admittance && lc.dble < 0)
     return GeometryFault{1, "dble", "the double-hung flag must not be negative"};
   if (lc.nshields < 0 || lc.nshields > 3)

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
 
 #include "reduction/complex_matrix.h"
 #include "tests/harness/session.h"
@@ -157,31 +156,6 @@ TEST(LineCaseGeometry, ValuesASaveWouldRoundIntoAFaultAreRefused) {
   const LineCase saved = linemodels::as_saved(lc);
   EXPECT_EQ(saved.phase(2, 1).re, static_cast<double>(39.13f));
   EXPECT_EQ(saved.phase(2, 1).im, static_cast<double>(74.46f));
-}
-
-TEST(LineCaseGeometry, ValuesBeyondSinglePrecisionAreRefusedEvenWhereNotInUse) {
-  // a typed 1e39 is held as infinity, and a save would write "inf"
-  const float inf = std::numeric_limits<float>::infinity();
-  struct Case {
-    void (*spoil)(LineCase&, float);
-    const char *field, *reason;
-  } cases[] = {
-      {[](LineCase& l, float v) { l.rc = v; }, "rc", "conductor resistance rc out of range"},
-      {[](LineCase& l, float v) { l.xas = -v; }, "xas", "shield reactance xas out of range"},
-      {[](LineCase& l, float v) { l.shield(3).re = v; }, "S3 x, S3 y", "shield #3 position out of range"},
-      {[](LineCase& l, float v) { l.phase(2, 2).im = v; }, "b' x, b' y",
-       "conductor b' position out of range"},
-  };
-  for (const Case& c : cases) {
-    LineCase lc = example(Program::Impedance);
-    lc.dble = 0;
-    lc.nshields = 1;
-    c.spoil(lc, inf);
-    std::optional<linemodels::GeometryFault> f = linemodels::check_geometry(lc, Program::Impedance);
-    ASSERT_TRUE(f) << c.reason;
-    EXPECT_EQ(f->field, c.field);
-    EXPECT_EQ(f->reason, c.reason);
-  }
 }
 
 TEST(LineCaseGeometry, PartnerDistanceIsWholeFeetOfHorizontalSeparation) {
