@@ -46,10 +46,10 @@ Complex ask_complex(int item, int row, Complex current) {
   plat::cprintf(" Please enter real(space)imag data for input item #%d, then return.", item);
   // Typed as 32-bit reals, as the file holds them.
   float re = static_cast<float>(current.re), im = static_cast<float>(current.im);
+  // A number beyond the 32-bit range is not taken by the read, so the old part stays.
   plat::scan("%f %f", re, im);
-  // A number beyond the 32-bit range would be saved as a text no reader accepts.
-  if (std::isfinite(re)) current.re = re;
-  if (std::isfinite(im)) current.im = im;
+  current.re = re;
+  current.im = im;
   return current;
 }
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstdarg>
 #include <cstdlib>
@@ -440,6 +441,12 @@ int scan_v(const char* fmt, const std::vector<ScanTarget>& targets) {
         if (!t) break;
         if (real) {
           double v = std::strtod(txt.c_str(), nullptr);
+          // A value its variable cannot hold is not a number the program can keep: a
+          // float of infinity would be saved as "inf", which no reader takes back.
+          if (!std::isfinite(v) || (t->kind == ScanTarget::Float && std::fabs(v) > 3.4028234e38)) {
+            fail_line();
+            return stored;
+          }
           if (t->kind == ScanTarget::Float)
             *static_cast<float*>(t->p) = static_cast<float>(v);
           else if (t->kind == ScanTarget::Double)

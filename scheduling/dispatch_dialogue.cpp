@@ -27,17 +27,8 @@ void dispatch_screen() {
   loadflow::clearlineat(1, 1);
 }
 
-// A number beyond the 32-bit range would be saved as a text that no reading accepts,
-// and the case file could not be opened again: such an answer keeps the old value.
-void finite_answer(float typed, float& value) {
-  if (std::isfinite(typed)) value = typed;
-}
-
-void read_value(float& value) {
-  float typed = value;
-  plat::scan("%f", typed);
-  finite_answer(typed, value);
-}
+// A number beyond the 32-bit range is not taken by the read, so the old value stays.
+void read_value(float& value) { plat::scan("%f", value); }
 
 void ask_value(const char* change, const char* enter, float& value) {
   plat::cputs(change);
@@ -64,7 +55,7 @@ void edit_loss_coefficients(DispatchCase& c) {
     float value = 0;
     const int stored = plat::scan("%d %d %f", i, j, value);
     if (i <= 0 || i > c.NUNITS || j > c.NUNITS) return;
-    if (j >= 1 && stored == 3) finite_answer(value, c.Bmatrix[i][j]);
+    if (j >= 1 && stored == 3) c.Bmatrix[i][j] = value;
   }
 }
 

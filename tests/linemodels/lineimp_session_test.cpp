@@ -130,6 +130,12 @@ TEST(LineimpSession, GeometryTheFormulasCannotTakeIsNotStored) {
             std::string::npos);
   EXPECT_EQ(r.screen.row(4), "    Double-Hung Circuit ABC, and a'b'c' ? (1=YES, 0=NO) ..................: 0");
   EXPECT_EQ(harness::read_file("l_param.sss"), example_file);
+
+  // a number beyond single precision is not stored, so the save writes a readable file
+  r = harness::run_session(lineimp_main, "1\n1e39 140\n0\nybig\n");
+  EXPECT_EQ(lines_of(harness::read_text("l_param.sss"))[1],
+            "  26.00   138.00   -26.00   138.00  -20.00   138.00");
+  EXPECT_EQ(harness::run_session(lineimp_main, "0\nn").status, 0);
 }
 
 TEST(LineimpSession, ARecordTheFormulasCannotTakeRefusesTheFile) {

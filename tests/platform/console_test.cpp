@@ -101,6 +101,21 @@ TEST(Keyboard, BadNumberKeepsValueAndDiscardsTheLine) {
   EXPECT_EQ(n, 9);
 }
 
+TEST(Keyboard, NumberBeyondItsVariableIsNotStored) {
+  plat::CaptureScope cap("1e39 2\n1e400\n99999999999\n3.5e38\n");
+  float f = 1.0f;
+  double d = 1.0;
+  int n = 5;
+  EXPECT_EQ(plat::scan("%f %f", f, f), 0);  // beyond a float: kept, line dropped
+  EXPECT_EQ(f, 1.0f);
+  EXPECT_EQ(plat::scan("%lf", d), 0);  // beyond a double
+  EXPECT_EQ(d, 1.0);
+  EXPECT_EQ(plat::scan("%d", n), 0);  // beyond 32 bits
+  EXPECT_EQ(n, 5);
+  EXPECT_EQ(plat::scan("%lf", d), 1);  // fits a double
+  EXPECT_EQ(d, 3.5e38);
+}
+
 TEST(Keyboard, EndOfInputEndsTheProgramWithStatus1) {
   static int reached;
   reached = 0;
