@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstdarg>
 #include <cstdlib>
@@ -440,6 +441,12 @@ int scan_v(const char* fmt, const std::vector<ScanTarget>& targets) {
         if (!t) break;
         if (real) {
           double v = std::strtod(txt.c_str(), nullptr);
+          // A number beyond the target's range is not stored, as an integer too large is
+          // not: an infinity would be computed with and saved as a text no reader accepts.
+          if (!std::isfinite(v) || (t->kind == ScanTarget::Float && !std::isfinite(static_cast<float>(v)))) {
+            fail_line();
+            return stored;
+          }
           if (t->kind == ScanTarget::Float)
             *static_cast<float*>(t->p) = static_cast<float>(v);
           else if (t->kind == ScanTarget::Double)

@@ -101,6 +101,22 @@ TEST(Keyboard, BadNumberKeepsValueAndDiscardsTheLine) {
   EXPECT_EQ(n, 9);
 }
 
+TEST(Keyboard, RealBeyondItsTargetsRangeKeepsValueAndDiscardsTheLine) {
+  plat::CaptureScope cap("2 3.5e38 7\n1e400\n-1e39\n3.4e38\n");
+  float a = -1, b = -1, c = -1;
+  EXPECT_EQ(plat::scan("%f %f %f", a, b, c), 1);
+  EXPECT_EQ(a, 2.0f);
+  EXPECT_EQ(b, -1.0f);
+  EXPECT_EQ(c, -1.0f);
+  double d = 5;
+  EXPECT_EQ(plat::scan("%lf", d), 0);
+  EXPECT_EQ(d, 5.0);
+  EXPECT_EQ(plat::scan("%lf", d), 1);  // within a double's range
+  EXPECT_EQ(d, -1e39);
+  EXPECT_EQ(plat::scan("%f", a), 1);
+  EXPECT_FLOAT_EQ(a, 3.4e38f);
+}
+
 TEST(Keyboard, EndOfInputEndsTheProgramWithStatus1) {
   static int reached;
   reached = 0;
