@@ -48,20 +48,27 @@ struct ProgramUnderTest {
   int menu_lo, menu_hi;                 // the dialogue's plausible menu numbers
   std::set<int> statuses{0, 1};         // the program's normal exit statuses
   std::vector<std::string> openers{};   // answers that lead into the dialogue's deeper parts
+  std::string saving_script{};          // solves and saves the example: a file with results
 };
 
-inline void PrintTo(const ProgramUnderTest& p, std::ostream* os) { *os << p.name; }
+inline void PrintTo(const ProgramUnderTest& p, std::ostream* os) {
+  *os << p.name;
+}
 
 inline std::string random_number(ScriptRng& rng) {
-  static const char* const odd[] = {"0",      "-1",    "-0",     "1e30",  "-1e30",      "1e-30",   "3.4e39",
-                                    "1e400",  "nan",   "inf",    "-inf",  "2147483647", "-2147483648",
-                                    "99999999999", "0.0001", "65536", "-32769", "abc", "x1", "1,5", ".",
-                                    "--3",    "+7",    "1e",     "0x10"};
+  static const char* const odd[] = {
+      "0",   "-1",   "-0",         "1e30",        "-1e30",       "1e-30",  "3.4e39", "1e400",  "nan",
+      "inf", "-inf", "2147483647", "-2147483648", "99999999999", "0.0001", "65536",  "-32769", "abc",
+      "x1",  "1,5",  ".",          "--3",         "+7",          "1e",     "0x10"};
   switch (rng.below(4)) {
-    case 0: return rng.pick(odd);
-    case 1: return std::to_string(rng.below(2001) - 1000);
-    case 2: return std::to_string(rng.below(20001) / 100.0 - 100.0);
-    default: return std::to_string(rng.below(41) - 20);
+    case 0:
+      return rng.pick(odd);
+    case 1:
+      return std::to_string(rng.below(2001) - 1000);
+    case 2:
+      return std::to_string(rng.below(20001) / 100.0 - 100.0);
+    default:
+      return std::to_string(rng.below(41) - 20);
   }
 }
 
@@ -73,12 +80,28 @@ inline std::string random_name(ScriptRng& rng) {
   return s;
 }
 
-// A script of keys (single characters) and answer lines, ending at end of input.
+inline std::string random_steps(ScriptRng& rng, const ProgramUnderTest& p, int steps);
+
+// A script of keys (single characters) and answer lines, ending at end of input. Now and
+// then a short run of answers repeats many times over, to fill the case's tables.
 inline std::string random_script(ScriptRng& rng, const ProgramUnderTest& p) {
-  static const char keys[] = {'y', 'n', 'c', 'd', 'a', 'Y', 'N', 'C', 'D', 'A', 'k', ' ', '\r', 'q', '0', '1', '2'};
   std::string s;
   if (!p.openers.empty() && rng.below(2)) s = p.openers[rng.below(static_cast<int>(p.openers.size()))];
-  int steps = 5 + rng.below(60);
+  for (int parts = 1 + rng.below(3); parts > 0; --parts) {
+    if (rng.below(4) == 0) {
+      const std::string chunk = random_steps(rng, p, 2 + rng.below(4));
+      for (int n = 5 + rng.below(40); n > 0; --n) s += chunk;
+    } else {
+      s += random_steps(rng, p, 5 + rng.below(40));
+    }
+  }
+  return s;
+}
+
+inline std::string random_steps(ScriptRng& rng, const ProgramUnderTest& p, int steps) {
+  static const char keys[] = {'y', 'n', 'c', 'd',  'a', 'Y', 'N', 'C', 'D',
+                              'A', 'k', ' ', '\r', 'q', '0', '1', '2'};
+  std::string s;
   for (int i = 0; i < steps; ++i) {
     switch (rng.below(10)) {
       case 0:
@@ -97,10 +120,12 @@ inline std::string random_script(ScriptRng& rng, const ProgramUnderTest& p) {
         s += random_number(rng) + " " + random_number(rng) + " " + random_number(rng) + "\n";
         break;
       case 7:
-        s += random_name(rng) + (rng.below(2) ? "\n" : " " + random_name(rng) + " " + random_name(rng) + "\n");
+        s +=
+            random_name(rng) + (rng.below(2) ? "\n" : " " + random_name(rng) + " " + random_name(rng) + "\n");
         break;
       case 8:
-        s += rng.below(2) ? "-" + std::to_string(1 + rng.below(5)) + "\n" : std::to_string(100 + rng.below(100000)) + "\n";
+        s += rng.below(2) ? "-" + std::to_string(1 + rng.below(5)) + "\n"
+                          : std::to_string(100 + rng.below(100000)) + "\n";
         break;
       default:
         s += std::string(1 + rng.below(6), rng.pick(keys));
@@ -130,7 +155,8 @@ inline bool has_refusal_line(const std::string& trace, const std::string& file) 
 }
 
 // Runs the program, turning an escaped exception into a failure that shows the script.
-inline std::optional<plat::CapturedRun> guarded_session(const ProgramUnderTest& p, const std::string& script) {
+inline std::optional<plat::CapturedRun> guarded_session(const ProgramUnderTest& p,
+                                                        const std::string& script) {
   try {
     return run_session(p.main, script);
   } catch (const std::exception& e) {
@@ -157,15 +183,14 @@ inline void expect_reads_back(const ProgramUnderTest& p, const std::string& file
   write_file(file, bytes);
   std::optional<plat::CapturedRun> r = guarded_session(p, "");
   if (!r) return;
-  EXPECT_FALSE(has_refusal_line(r->trace, file))
-      << p.name << " left a " << file << " it refuses:\n"
-      << r->trace << "\nafter script:\n"
-      << ::testing::PrintToString(script) << "\nfile:\n"
-      << bytes;
+  EXPECT_FALSE(has_refusal_line(r->trace, file)) << p.name << " left a " << file << " it refuses:\n"
+                                                 << r->trace << "\nafter script:\n"
+                                                 << ::testing::PrintToString(script) << "\nfile:\n"
+                                                 << bytes;
 }
 
-inline std::vector<std::map<std::string, std::string>> odd_but_valid_cases(const ProgramUnderTest& p,
-                                                                     const std::map<std::string, std::string>& example);
+inline std::vector<std::map<std::string, std::string>> odd_but_valid_cases(
+    const ProgramUnderTest& p, const std::map<std::string, std::string>& example);
 
 // Sessions start from the example, from an empty folder, or from an odd case the program
 // still reads (a count of 0, a value far beyond its usual range, ...).
@@ -215,9 +240,12 @@ inline bool numeric_token(const std::string& t) {
 inline std::vector<Damaged> damaged_forms(const std::string& good) {
   std::vector<Damaged> out;
   out.push_back({"empty file", ""});
-  out.push_back({"binary file", std::string("\x00\x01\x02\xff\xfe\x7f\x80 12 \x00\x1a", 13) + good.substr(0, 20)});
+  out.push_back({"a DOS end-of-file mark and garbage after the case", good + "\x1a garbage 7 x\n"});
+  out.push_back(
+      {"binary file", std::string("\x00\x01\x02\xff\xfe\x7f\x80 12 \x00\x1a", 13) + good.substr(0, 20)});
   for (std::size_t p = good.find('\n'); p != std::string::npos; p = good.find('\n', p + 1)) {
-    if (p + 1 < good.size()) out.push_back({"cut after byte " + std::to_string(p + 1), good.substr(0, p + 1)});
+    if (p + 1 < good.size())
+      out.push_back({"cut after byte " + std::to_string(p + 1), good.substr(0, p + 1)});
     if (p > 3) out.push_back({"cut at byte " + std::to_string(p - 2), good.substr(0, p - 2)});
   }
   struct Token {
@@ -241,8 +269,10 @@ inline std::vector<Damaged> damaged_forms(const std::string& good) {
     const std::string where = "token " + std::to_string(i + 1) + " '" + tok + "'";
     if (numeric_token(tok)) {
       out.push_back({where + " with a letter", with(t, "x" + tok.substr(1))});
+      out.push_back({where + " with 40 digits", with(t, tok + std::string(40, '9'))});
       if (tok.find_first_of(".eE") == std::string::npos) {
-        for (const char* v : {"99999", "-5", "0", "71", "2147483648"}) out.push_back({where + " as " + v, with(t, v)});
+        for (const char* v : {"99999", "-5", "0", "71", "2147483648"})
+          out.push_back({where + " as " + v, with(t, v)});
       } else {
         out.push_back({where + " as 1e39", with(t, "1e39")});
       }
@@ -271,11 +301,30 @@ inline std::vector<std::map<std::string, std::string>> odd_but_valid_cases(
   return odd;
 }
 
+// The example's case files after the saving script: they hold results as well.
+inline std::map<std::string, std::string> saved_files(const ProgramUnderTest& p,
+                                                      const std::map<std::string, std::string>& example) {
+  std::map<std::string, std::string> saved;
+  if (p.saving_script.empty()) return saved;
+  TempDir dir;
+  for (const auto& [f, bytes] : example) write_file(f, bytes);
+  std::optional<plat::CapturedRun> r = guarded_session(p, p.saving_script);
+  EXPECT_TRUE(r && r->status == 0) << p.name << " did not save the example";
+  for (const auto& [f, bytes] : example) {
+    std::string now = read_file(f);
+    EXPECT_NE(now, bytes) << p.name << " saved " << f << " as it was";
+    saved[f] = now;
+  }
+  return saved;
+}
+
 // Each damaged file is refused with one line naming it and status 1, or read as the
 // valid case it still is; either way the folder holds nothing but the untouched file.
 inline void damaged_files(const ProgramUnderTest& p) {
   const std::map<std::string, std::string> example = example_files(p);
-  for (const auto& [file, good] : example) {
+  std::vector<std::pair<std::string, std::string>> goods(example.begin(), example.end());
+  for (const auto& saved : saved_files(p, example)) goods.push_back(saved);
+  for (const auto& [file, good] : goods) {
     for (const Damaged& d : damaged_forms(good)) {
       SCOPED_TRACE(std::string(p.name) + " " + file + ": " + d.what);
       TempDir dir;

@@ -24,7 +24,9 @@ TEST_P(LinemodelsPrograms, RandomSessionsEndNormallyAndLeaveReadableCases) {
   harness::random_sessions(GetParam(), 200, 2);
 }
 
-TEST_P(LinemodelsPrograms, DamagedCaseFilesAreRefusedInOneLineAndLeftAlone) { harness::damaged_files(GetParam()); }
+TEST_P(LinemodelsPrograms, DamagedCaseFilesAreRefusedInOneLineAndLeftAlone) {
+  harness::damaged_files(GetParam());
+}
 
 INSTANTIATE_TEST_SUITE_P(All, LinemodelsPrograms, ::testing::ValuesIn(kPrograms),
                          [](const auto& info) { return std::string(info.param.name); });

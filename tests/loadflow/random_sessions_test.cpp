@@ -11,10 +11,38 @@ int dcflow_main();
 namespace {
 
 const harness::ProgramUnderTest kPrograms[] = {
-    {"pflow", pflow_main, {"p_flow.sss"}, -3, 12, {0, 1}, {"-2\nnn", "-2\nnn123456", "-1\n"}},
-    {"pflowpq", pflowpq_main, {"p_flow.sss"}, -3, 12, {0, 1}, {"-2\nnn", "-2\nnn123456", "-1\n"}},
-    {"dcarea", dcarea_main, {"dc_area.sss"}, -3, 12, {0, 1}, {"-2\nnn", "-2\nnn123456", "-1\n"}},
-    {"dcflow", dcflow_main, {"dc_flow.sss"}, -3, 12, {0, 1}, {"-2\nnn", "-2\nnn123456", "-1\n"}},
+    {"pflow",
+     pflow_main,
+     {"p_flow.sss"},
+     -3,
+     12,
+     {0, 1},
+     {"-2\nnn", "-2\nnn123456", "-1\n"},
+     "-2\nnnkkkkkk2\n"},
+    {"pflowpq",
+     pflowpq_main,
+     {"p_flow.sss"},
+     -3,
+     12,
+     {0, 1},
+     {"-2\nnn", "-2\nnn123456", "-1\n"},
+     "-2\nnnkkkkkk2\n"},
+    {"dcarea",
+     dcarea_main,
+     {"dc_area.sss"},
+     -3,
+     12,
+     {0, 1},
+     {"-2\nnn", "-2\nnn123456", "-1\n"},
+     "-2\nnn1234562\n"},
+    {"dcflow",
+     dcflow_main,
+     {"dc_flow.sss"},
+     -3,
+     12,
+     {0, 1},
+     {"-2\nnn", "-2\nnn123456", "-1\n"},
+     "-2\nnn1232\n"},
 };
 
 class LoadflowPrograms : public ::testing::TestWithParam<harness::ProgramUnderTest> {};
@@ -23,7 +51,9 @@ TEST_P(LoadflowPrograms, RandomSessionsEndNormallyAndLeaveReadableCases) {
   harness::random_sessions(GetParam(), 200, 1);
 }
 
-TEST_P(LoadflowPrograms, DamagedCaseFilesAreRefusedInOneLineAndLeftAlone) { harness::damaged_files(GetParam()); }
+TEST_P(LoadflowPrograms, DamagedCaseFilesAreRefusedInOneLineAndLeftAlone) {
+  harness::damaged_files(GetParam());
+}
 
 INSTANTIATE_TEST_SUITE_P(All, LoadflowPrograms, ::testing::ValuesIn(kPrograms),
                          [](const auto& info) { return std::string(info.param.name); });
