@@ -177,34 +177,40 @@ inline std::map<std::string, std::string> example_files(const ProgramUnderTest& 
 }
 
 // The program reads `bytes` as `file` without refusing it.
-inline void expect_reads_back(const ProgramUnderTest& p, const std::string& file, const std::string& bytes,
+inline bool expect_reads_back(const ProgramUnderTest& p, const std::string& file, const std::string& bytes,
                               const std::string& script) {
   TempDir dir;
   write_file(file, bytes);
   std::optional<plat::CapturedRun> r = guarded_session(p, "");
-  if (!r) return;
-  EXPECT_FALSE(has_refusal_line(r->trace, file)) << p.name << " left a " << file << " it refuses:\n"
-                                                 << r->trace << "\nafter script:\n"
-                                                 << ::testing::PrintToString(script) << "\nfile:\n"
-                                                 << bytes;
+  if (!r) return false;
+  const bool refused = has_refusal_line(r->trace, file);
+  EXPECT_FALSE(refused) << p.name << " left a " << file << " it refuses:\n"
+                        << r->trace << "\nafter script:\n"
+                        << ::testing::PrintToString(script) << "\nfile:\n"
+                        << bytes;
+  return !refused;
 }
 
 inline std::vector<std::map<std::string, std::string>> odd_but_valid_cases(
     const ProgramUnderTest& p, const std::map<std::string, std::string>& example);
 
-// Sessions start from the example, from an empty folder, or from an odd case the program
-// still reads (a count of 0, a value far beyond its usual range, ...).
+// Sessions start from the example, from an empty folder, from an odd case the program
+// still reads (a count of 0, a value far beyond its usual range, ...) or from a case an
+// earlier session saved.
 inline void random_sessions(const ProgramUnderTest& p, int sessions, std::uint64_t seed) {
   const std::map<std::string, std::string> example = example_files(p);
   ASSERT_FALSE(example.empty()) << p.name << " wrote no example case";
   const std::vector<std::map<std::string, std::string>> odd = odd_but_valid_cases(p, example);
+  std::vector<std::map<std::string, std::string>> saved;
   ScriptRng rng(seed);
   for (int i = 0; i < sessions; ++i) {
     const std::string script = random_script(rng, p);
     const int start = rng.below(10);
     const bool from_empty_folder = start == 0;
-    const std::map<std::string, std::string>& given =
-        start <= 3 && !odd.empty() ? odd[rng.below(static_cast<int>(odd.size()))] : example;
+    const std::map<std::string, std::string> given =
+        start <= 3 && !odd.empty()     ? odd[rng.below(static_cast<int>(odd.size()))]
+        : start <= 5 && !saved.empty() ? saved[rng.below(static_cast<int>(saved.size()))]
+                                       : example;
     TempDir dir;
     if (!from_empty_folder)
       for (const auto& [f, bytes] : given) write_file(f, bytes);
@@ -217,7 +223,11 @@ inline void random_sessions(const ProgramUnderTest& p, int sessions, std::uint64
       std::string now = read_file(f);
       auto before = given.find(f);
       if (!from_empty_folder && before != given.end() && before->second == now) continue;
-      expect_reads_back(p, f, now, script);
+      if (expect_reads_back(p, f, now, script) && saved.size() < 64) {
+        std::map<std::string, std::string> files = example;
+        files[f] = now;
+        saved.push_back(files);
+      }
     }
   }
 }
@@ -273,6 +283,11 @@ inline std::vector<Damaged> damaged_forms(const std::string& good) {
       if (tok.find_first_of(".eE") == std::string::npos) {
         for (const char* v : {"99999", "-5", "0", "71", "2147483648"})
           out.push_back({where + " as " + v, with(t, v)});
+        if (tok.size() < 9)  // a count one off reads the next record as another kind
+          for (int off : {-1, 1}) {
+            const std::string v = std::to_string(std::stol(tok) + off);
+            out.push_back({where + " as " + v, with(t, v)});
+          }
       } else {
         out.push_back({where + " as 1e39", with(t, "1e39")});
       }

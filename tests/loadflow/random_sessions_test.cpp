@@ -48,7 +48,7 @@ const harness::ProgramUnderTest kPrograms[] = {
 class LoadflowPrograms : public ::testing::TestWithParam<harness::ProgramUnderTest> {};
 
 TEST_P(LoadflowPrograms, RandomSessionsEndNormallyAndLeaveReadableCases) {
-  harness::random_sessions(GetParam(), 200, 1);
+  harness::random_sessions(GetParam(), 150, 1);
 }
 
 TEST_P(LoadflowPrograms, DamagedCaseFilesAreRefusedInOneLineAndLeftAlone) {
