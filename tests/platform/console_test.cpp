@@ -101,19 +101,24 @@ TEST(Keyboard, BadNumberKeepsValueAndDiscardsTheLine) {
   EXPECT_EQ(n, 9);
 }
 
-TEST(Keyboard, NumberBeyondItsVariableIsNotStored) {
-  plat::CaptureScope cap("1e39 2\n1e400\n99999999999\n3.5e38\n");
-  float f = 1.0f;
-  double d = 1.0;
+TEST(Keyboard, RealBeyondItsTargetsRangeKeepsValueAndDiscardsTheLine) {
+  plat::CaptureScope cap("2 3.5e38 7\n1e400\n-1e39\n3.4e38\n");
+  float a = -1, b = -1, c = -1;
+  EXPECT_EQ(plat::scan("%f %f %f", a, b, c), 1);
+  EXPECT_EQ(a, 2.0f);
+  EXPECT_EQ(b, -1.0f);
+  EXPECT_EQ(c, -1.0f);
+  double d = 5;
+  EXPECT_EQ(plat::scan("%lf", d), 0);
+  EXPECT_EQ(d, 5.0);
+  EXPECT_EQ(plat::scan("%lf", d), 1);  // within a double's range
+  EXPECT_EQ(d, -1e39);
+  EXPECT_EQ(plat::scan("%f", a), 1);
+  EXPECT_FLOAT_EQ(a, 3.4e38f);
+  plat::CaptureScope cap2("99999999999\n");
   int n = 5;
-  EXPECT_EQ(plat::scan("%f %f", f, f), 0);  // beyond a float: kept, line dropped
-  EXPECT_EQ(f, 1.0f);
-  EXPECT_EQ(plat::scan("%lf", d), 0);  // beyond a double
-  EXPECT_EQ(d, 1.0);
   EXPECT_EQ(plat::scan("%d", n), 0);  // beyond 32 bits
   EXPECT_EQ(n, 5);
-  EXPECT_EQ(plat::scan("%lf", d), 1);  // fits a double
-  EXPECT_EQ(d, 3.5e38);
 }
 
 TEST(Keyboard, EndOfInputEndsTheProgramWithStatus1) {
