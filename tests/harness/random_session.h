@@ -355,11 +355,21 @@ inline std::map<std::string, std::string> saved_files(const ProgramUnderTest& p,
 
 // Each damaged file is refused with one line naming it and status 1, or read as the
 // valid case it still is; either way the folder holds nothing but the untouched file.
+// The same case with bare LF line ends, or without its last line end, is still the case.
 inline void damaged_files(const ProgramUnderTest& p) {
   const std::map<std::string, std::string> example = example_files(p);
   std::vector<std::pair<std::string, std::string>> goods(example.begin(), example.end());
   for (const auto& saved : saved_files(p, example)) goods.push_back(saved);
   for (const auto& [file, good] : goods) {
+    std::string lf;
+    for (char ch : good)
+      if (ch != '\r') lf += ch;
+    for (const std::string& same : {lf, good.substr(0, good.size() - 2)}) {
+      TempDir dir;
+      write_file(file, same);
+      std::optional<plat::CapturedRun> r = guarded_session(p, "");
+      EXPECT_TRUE(r && !has_refusal_line(r->trace, file)) << p.name << " refuses\n" << same;
+    }
     for (const Damaged& d : damaged_forms(good)) {
       SCOPED_TRACE(std::string(p.name) + " " + file + ": " + d.what);
       TempDir dir;
