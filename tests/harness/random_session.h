@@ -73,7 +73,8 @@ inline std::string random_number(ScriptRng& rng) {
 }
 
 inline std::string random_name(ScriptRng& rng) {
-  static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcxyz0123456789_-.";
+  // '%' and a high byte too: a name must never reach a format or a table as anything else.
+  static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcxyz0123456789_-.%\xe9";
   int len = rng.below(8) == 0 ? 20 + rng.below(60) : 1 + rng.below(12);
   std::string s;
   for (int i = 0; i < len; ++i) s += letters[rng.below(static_cast<int>(sizeof letters) - 1)];
@@ -99,8 +100,8 @@ inline std::string random_script(ScriptRng& rng, const ProgramUnderTest& p) {
 }
 
 inline std::string random_steps(ScriptRng& rng, const ProgramUnderTest& p, int steps) {
-  static const char keys[] = {'y', 'n', 'c', 'd',  'a', 'Y', 'N', 'C', 'D',
-                              'A', 'k', ' ', '\r', 'q', '0', '1', '2'};
+  static const char keys[] = {'y', 'n', 'c',  'd', 'a', 'Y', 'N', 'C',    'D',    'A',
+                              'k', ' ', '\r', 'q', '0', '1', '2', '\x1b', '\x08', '\t'};
   std::string s;
   for (int i = 0; i < steps; ++i) {
     switch (rng.below(10)) {
@@ -232,6 +233,25 @@ inline void random_sessions(const ProgramUnderTest& p, int sessions, std::uint64
   }
 }
 
+// A few random sessions through the built executable and a pipe: the same statuses, and
+// nothing on standard error from the sanitizers or an internal error.
+inline void random_executable_sessions(const ProgramUnderTest& p, int sessions, std::uint64_t seed) {
+  ScriptRng rng(seed);
+  for (int i = 0; i < sessions; ++i) {
+    const std::string script = random_script(rng, p);
+    TempDir dir;
+    ProcessResult r = run_program(p.name, script, dir.path());
+    EXPECT_TRUE(p.statuses.count(r.status)) << p.name << " status " << r.status << " on script:\n"
+                                            << ::testing::PrintToString(script) << "\n"
+                                            << r.err.substr(r.err.size() > 2000 ? r.err.size() - 2000 : 0);
+    for (const char* bad : {"internal error", "Sanitizer", "runtime error"})
+      EXPECT_EQ(r.err.find(bad), std::string::npos) << p.name << " on script:\n"
+                                                    << ::testing::PrintToString(script);
+    for (const std::string& f : p.case_files)
+      if (exists(f)) expect_reads_back(p, f, read_file(f), script);
+  }
+}
+
 // ---- damaged case files ------------------------------------------------------------------------
 
 struct Damaged {
@@ -335,11 +355,21 @@ inline std::map<std::string, std::string> saved_files(const ProgramUnderTest& p,
 
 // Each damaged file is refused with one line naming it and status 1, or read as the
 // valid case it still is; either way the folder holds nothing but the untouched file.
+// The same case with bare LF line ends, or without its last line end, is still the case.
 inline void damaged_files(const ProgramUnderTest& p) {
   const std::map<std::string, std::string> example = example_files(p);
   std::vector<std::pair<std::string, std::string>> goods(example.begin(), example.end());
   for (const auto& saved : saved_files(p, example)) goods.push_back(saved);
   for (const auto& [file, good] : goods) {
+    std::string lf;
+    for (char ch : good)
+      if (ch != '\r') lf += ch;
+    for (const std::string& same : {lf, good.substr(0, good.size() - 2)}) {
+      TempDir dir;
+      write_file(file, same);
+      std::optional<plat::CapturedRun> r = guarded_session(p, "");
+      EXPECT_TRUE(r && !has_refusal_line(r->trace, file)) << p.name << " refuses\n" << same;
+    }
     for (const Damaged& d : damaged_forms(good)) {
       SCOPED_TRACE(std::string(p.name) + " " + file + ": " + d.what);
       TempDir dir;

@@ -24,6 +24,10 @@ TEST_P(LinemodelsPrograms, RandomSessionsEndNormallyAndLeaveReadableCases) {
   harness::random_sessions(GetParam(), 200, 2);
 }
 
+TEST_P(LinemodelsPrograms, RandomSessionsThroughTheExecutableEndNormally) {
+  harness::random_executable_sessions(GetParam(), 8, 12);
+}
+
 TEST_P(LinemodelsPrograms, DamagedCaseFilesAreRefusedInOneLineAndLeftAlone) {
   harness::damaged_files(GetParam());
 }

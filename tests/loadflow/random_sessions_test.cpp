@@ -51,6 +51,10 @@ TEST_P(LoadflowPrograms, RandomSessionsEndNormallyAndLeaveReadableCases) {
   harness::random_sessions(GetParam(), 150, 1);
 }
 
+TEST_P(LoadflowPrograms, RandomSessionsThroughTheExecutableEndNormally) {
+  harness::random_executable_sessions(GetParam(), 8, 11);
+}
+
 TEST_P(LoadflowPrograms, DamagedCaseFilesAreRefusedInOneLineAndLeftAlone) {
   harness::damaged_files(GetParam());
 }

@@ -22,6 +22,10 @@ TEST_P(SchedulingPrograms, RandomSessionsEndNormallyAndLeaveReadableCases) {
   harness::random_sessions(GetParam(), 200, 3);
 }
 
+TEST_P(SchedulingPrograms, RandomSessionsThroughTheExecutableEndNormally) {
+  harness::random_executable_sessions(GetParam(), 8, 13);
+}
+
 TEST_P(SchedulingPrograms, DamagedCaseFilesAreRefusedInOneLineAndLeftAlone) {
   harness::damaged_files(GetParam());
 }
