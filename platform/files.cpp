@@ -221,23 +221,10 @@ std::string FieldReader::word(const char* field, std::size_t max_length) {
   return t;
 }
 
-char FieldReader::character(const char* field) {
-  if (pos_ >= text_.size()) fail(field, "missing (the file ends early)");
-  return text_[pos_++];
-}
-
 bool FieldReader::at_end() {
   std::size_t p = pos_;
   while (p < text_.size() && blank(text_[p])) ++p;
   return p >= text_.size();
-}
-
-std::string FieldReader::rest_of_line() {
-  std::size_t end = text_.find('\n', pos_);
-  if (end == std::string::npos) end = text_.size();
-  std::string s = text_.substr(pos_, end - pos_);
-  pos_ = end < text_.size() ? end + 1 : end;
-  return s;
 }
 
 }  // namespace plat

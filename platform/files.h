@@ -37,7 +37,6 @@ class TextFile {
 
   // False when the file cannot be created.
   bool open(const std::string& name, Mode mode);
-  bool is_open() const { return f_ != nullptr; }
   int printf(const char* fmt, ...) PLAT_PRINTF(2, 3);
   void puts(std::string_view text);
   // False when a write failed; the old file is then untouched.
@@ -99,11 +98,7 @@ class FieldReader {
   void name(Name<N>& into, const char* field) {
     into = word(field, Name<N>::max_length);
   }
-  // A single character (the "%c" of a format), blanks included.
-  char character(const char* field);
   bool at_end();
-  // The rest of the current line (after the last field read), for free-text fields.
-  std::string rest_of_line();
   [[noreturn]] void fail(const char* field, const std::string& what) const;
 
  private:
