@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "estimation/snapshot.h"
-#include "tests/estimation/snapshot_fixture.h"
+#include "tests/estimation/snapshot_texts.h"
 
 using estimation::Snapshot;
 using estimation::Variant;
@@ -20,11 +20,11 @@ std::vector<int> excluded(const Snapshot& s) {
 }  // namespace
 
 TEST(ReadSnapshot, ExampleNetworkInBothEstimators) {
-  const std::string text = fixture::example_text();
+  const std::string text = texts::example_text();
   for (Variant v : {Variant::stateest, Variant::lineest}) {
     SCOPED_TRACE(v == Variant::stateest ? "stateest" : "lineest");
-    auto s = fixture::snapshot(v);
-    const std::string trace = fixture::read(*s, text);
+    auto s = texts::snapshot(v);
+    const std::string trace = texts::read(*s, text);
     EXPECT_EQ(s->NLINES, 7);
     EXPECT_EQ(s->Liin, 7);
     ASSERT_EQ(s->NBUSES, 6);
@@ -70,7 +70,7 @@ TEST(ReadSnapshot, ExampleNetworkInBothEstimators) {
 }
 
 TEST(ReadSnapshot, TransformerRecordPerVariant) {
-  const std::string text = fixture::case_text(
+  const std::string text = texts::case_text(
       {"1 T1 1 10 2 -10 -1.5 A B 0.5 10 1.05 2 138 139", "2 L2 2 5 1 -5 -1 B C 1 4 2 1 139 138"},
       "1 2 138 1e8", {"A 10 2", "C -5 -1"}, 1);
   struct Case {
@@ -83,8 +83,8 @@ TEST(ReadSnapshot, TransformerRecordPerVariant) {
       {Variant::lineest, 0.5f / 100, 10.0f / 100, 1.05f * 0.5f / 100, 1, true},
   };
   for (const Case& c : cases) {
-    auto s = fixture::snapshot(c.v);
-    const std::string trace = fixture::read(*s, text);
+    auto s = texts::snapshot(c.v);
+    const std::string trace = texts::read(*s, text);
     EXPECT_FLOAT_EQ(s->Rpu[1], c.Rpu);
     EXPECT_FLOAT_EQ(s->Xpu[1], c.Xpu);
     EXPECT_FLOAT_EQ(s->Ypu[1], c.Ypu);
@@ -99,11 +99,11 @@ TEST(ReadSnapshot, TransformerRecordPerVariant) {
 TEST(ReadSnapshot, ZeroKilovoltEndsAndLetterCase) {
   // Bus b is first named by a 0 kV end; its later 139 kV end does not change VBUS. "b" and
   // "B" are one bus.
-  const std::string text = fixture::case_text(
+  const std::string text = texts::case_text(
       {"1 L1 1 10 2 -10 -1.5 A B 0.5 10 1 1 138 0", "2 L2 2 5 1 -5 -1 b C 1 4 2 1 139 138"}, "1 2 138 1e8",
       {"A 10 2", "C -5 -1"});
-  auto s = fixture::snapshot(Variant::stateest);
-  fixture::read(*s, text);
+  auto s = texts::snapshot(Variant::stateest);
+  texts::read(*s, text);
   ASSERT_EQ(s->NBUSES, 3);
   EXPECT_EQ(s->MQ1[1], 2);
   EXPECT_EQ(s->MP1[2], 2);
@@ -122,11 +122,11 @@ TEST(ReadSnapshot, ZeroKilovoltEndsAndLetterCase) {
 
 TEST(ReadSnapshot, ReferenceIsTheBusThatInjectionRecordNslkNames) {
   // The records list C before A: record 1 names C, which is bus 3.
-  const std::string text = fixture::case_text(
+  const std::string text = texts::case_text(
       {"1 L1 1 10 2 -10 -1.5 A B 0.5 10 1 1 138 139", "2 L2 2 5 1 -5 -1 B C 1 4 2 1 139 137"}, "1 2 138 1e8",
       {"C -5 -1", "A 10 2"});
-  auto s = fixture::snapshot(Variant::stateest);
-  fixture::read(*s, text);
+  auto s = texts::snapshot(Variant::stateest);
+  texts::read(*s, text);
   EXPECT_EQ(s->NslkRecord, 1);
   EXPECT_EQ(s->Nslk, 3);
   EXPECT_FLOAT_EQ(s->V_REF, 137.0f / 138);
@@ -143,30 +143,30 @@ TEST(ReadSnapshot, RefusesWhatTheEstimatorCannotUse) {
   struct Case {
     std::string text, message;
   } cases[] = {
-      {fixture::case_text({l1, "2 L2 2 5 1 -5 -1 B C 0 0 2 1 139 137"}, base, inj),
+      {texts::case_text({l1, "2 L2 2 5 1 -5 -1 B C 0 0 2 1 139 137"}, base, inj),
        "p_flow.sss: line record 2: R, X: no series impedance to estimate with (a jumper of the power flow)"},
-      {fixture::case_text({l1, "2 L2 2 5 1 -5 -1 B C 1 4 0 2 139 137"}, base, inj),
+      {texts::case_text({l1, "2 L2 2 5 1 -5 -1 B C 1 4 0 2 139 137"}, base, inj),
        "p_flow.sss: line record 2: Y: a tap ratio of 0"},
-      {fixture::case_text({l1, l2}, "1 2 138 0", inj), "p_flow.sss: base record: Sbase: must be above 0 VA"},
-      {fixture::case_text({l1, l2}, "1 2 -1 1e8", inj),
+      {texts::case_text({l1, l2}, "1 2 138 0", inj), "p_flow.sss: base record: Sbase: must be above 0 VA"},
+      {texts::case_text({l1, l2}, "1 2 -1 1e8", inj),
        "p_flow.sss: base record: Vnominal: must be above 0 kV"},
-      {fixture::case_text({l1, l2}, "0 2 138 1e8", inj),
+      {texts::case_text({l1, l2}, "0 2 138 1e8", inj),
        "p_flow.sss: base record: Nslk: no injection record 0"},
-      {fixture::case_text({l1, l2}, "3 2 138 1e8", inj),
+      {texts::case_text({l1, l2}, "3 2 138 1e8", inj),
        "p_flow.sss: base record: Nslk: no injection record 3"},
-      {fixture::case_text({l1, l2}, "2 2 138 1e8", {"A 10 2", "Z 1 1"}),
+      {texts::case_text({l1, l2}, "2 2 138 1e8", {"A 10 2", "Z 1 1"}),
        "p_flow.sss: base record: Nslk: injection record 2 (Z) names no bus of the line records"},
-      {fixture::case_text({l1, "2 L2 2 5 1 -5 -1 B C 1 4 2 7 139 137"}, base, inj),
+      {texts::case_text({l1, "2 L2 2 5 1 -5 -1 B C 1 4 2 7 139 137"}, base, inj),
        "p_flow.sss: line record 2: LINTYPE: 7 outside 0..2"},
-      {fixture::case_text({l1, "2 L2 2 5 1 -5 -1 B ABCDEFGHIJKLMNO 1 4 2 1 139 137"}, base, inj),
+      {texts::case_text({l1, "2 L2 2 5 1 -5 -1 B ABCDEFGHIJKLMNO 1 4 2 1 139 137"}, base, inj),
        "p_flow.sss: line record 2: tobus: \"ABCDEFGHIJKLMNO\" longer than 14 characters"},
       {"53 0\n", "p_flow.sss: case header: Liin: 53 outside 0..52"},
-      {fixture::case_text({l1, l2}, "1 22 138 1e8", inj), "p_flow.sss: base record: Ninj: 22 outside 0..21"},
-      {fixture::case_text({l1, l2}, base, {"A 10 2"}),
+      {texts::case_text({l1, l2}, "1 22 138 1e8", inj), "p_flow.sss: base record: Ninj: 22 outside 0..21"},
+      {texts::case_text({l1, l2}, base, {"A 10 2"}),
        "p_flow.sss: injection record 2: bus name: missing (the file ends early)"},
   };
   for (const Case& c : cases) {
-    auto s = fixture::snapshot(Variant::stateest);
+    auto s = texts::snapshot(Variant::stateest);
     plat::CaptureScope cap;
     try {
       estimation::read_snapshot(*s, c.text);
@@ -183,10 +183,10 @@ TEST(ReadSnapshot, RefusesATwentySecondBus) {
   for (int i = 1; i <= 21; ++i)
     lines.push_back(std::to_string(i) + " L" + std::to_string(i) + " 1 1 1 -1 -1 B" + std::to_string(i) +
                     " B" + std::to_string(i + 1) + " 1 4 2 1 138 138");
-  auto s = fixture::snapshot(Variant::stateest);
+  auto s = texts::snapshot(Variant::stateest);
   plat::CaptureScope cap;
   try {
-    estimation::read_snapshot(*s, fixture::case_text(lines, "1 1 138 1e8", {"B1 1 1"}));
+    estimation::read_snapshot(*s, texts::case_text(lines, "1 1 138 1e8", {"B1 1 1"}));
     ADD_FAILURE() << "22 buses accepted";
   } catch (const plat::FileFormatError& e) {
     EXPECT_STREQ(e.what(), "p_flow.sss: line record 21: tobus: \"B22\" would be bus 22, beyond 21");

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "estimation/snapshot_file.h"
-#include "tests/estimation/snapshot_fixture.h"
+#include "tests/estimation/snapshot_texts.h"
 
 using estimation::Variant;
 
@@ -18,12 +18,12 @@ std::string switched(estimation::Snapshot& s) {
 }  // namespace
 
 TEST(Switchslack, ExampleMovesTheReferenceLastInBothVariants) {
-  const std::string text = fixture::example_text();
+  const std::string text = texts::example_text();
   for (Variant v : {Variant::stateest, Variant::lineest}) {
     SCOPED_TRACE(v == Variant::stateest ? "stateest" : "lineest");
     harness::TempDir dir;
-    auto s = fixture::snapshot(v);
-    fixture::read(*s, text);
+    auto s = texts::snapshot(v);
+    texts::read(*s, text);
     const std::string trace = switched(*s);
     EXPECT_NE(trace.find(" jumbus -b \n   1   2   3   4   6   5 jumbus -b \n"), std::string::npos);
     EXPECT_EQ(s->busname[5].str(), "TA138");
@@ -56,8 +56,8 @@ TEST(Switchslack, ExampleMovesTheReferenceLastInBothVariants) {
 
 TEST(Switchslack, LastBusAsReferenceChangesNothing) {
   harness::TempDir dir;
-  auto s = fixture::snapshot(Variant::stateest);
-  fixture::read(*s, fixture::example_text());
+  auto s = texts::snapshot(Variant::stateest);
+  texts::read(*s, texts::example_text());
   s->Nslk = 6;
   const std::string trace = switched(*s);
   EXPECT_NE(trace.find("   1   2   3   4   5   6 jumbus"), std::string::npos);
@@ -69,8 +69,8 @@ TEST(Switchslack, LastBusAsReferenceChangesNothing) {
 // Two switches in lineest: each position's name still goes with its own bus's data.
 TEST(Switchslack, SecondSwitchInLineestKeepsNamesAndDataPaired) {
   harness::TempDir dir;
-  auto s = fixture::snapshot(Variant::lineest);
-  fixture::read(*s, fixture::example_text());
+  auto s = texts::snapshot(Variant::lineest);
+  texts::read(*s, texts::example_text());
   const auto original = *s;
   switched(*s);
   s->Nslk = 2;  // LNL138 becomes the reference

@@ -12,7 +12,7 @@
 #include "platform/files.h"
 #include "tests/harness/session.h"
 
-namespace fixture {
+namespace texts {
 
 inline std::string example_text() {
   auto c = std::make_unique<loadflow::NetworkCase>();
@@ -48,4 +48,4 @@ inline std::string read(estimation::Snapshot& s, const std::string& text) {
   return cap.trace();
 }
 
-}  // namespace fixture
+}  // namespace texts
