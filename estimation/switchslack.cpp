@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "estimation/snapshot_file.h"
 #include "platform/console.h"
 #include "platform/files.h"
 
@@ -25,6 +26,11 @@ int data_entry(const Snapshot& s, int p) {
   for (int j = 1; j <= s.NBUSES; ++j)
     if (s.INJBUS[j] == p) return j;
   return p;
+}
+
+int record_entry(const Snapshot& s, int k) {
+  const int j = find_bus(s.busname, s.NBUSES, s.INJNAME[k].str());
+  return j == 0 ? 0 : data_entry(s, j);
 }
 
 void switchslack(Snapshot& s) {

@@ -16,6 +16,10 @@ void switchslack(Snapshot& s);
 // stateest the data move with the bus, so it is p itself.
 int data_entry(const Snapshot& s, int p);
 
+// The data entry of the bus that injection record k names (letter case aside), 0 when
+// it names none: a record's values are its own bus's, whatever the order of the records.
+int record_entry(const Snapshot& s, int k);
+
 // Writes busname.dat: one line "%4d %15s" per bus in estimation order. A file that
 // cannot be created ends the program. lineest traces each bus as it writes it.
 void write_busname_dat(const Snapshot& s);
