@@ -227,25 +227,7 @@ bool Dialogue::view() {
       plat::cputs("Cannot open pwr_sys.est file.\n");
       plat::exit_program(1);
     }
-    plat::cputs("\r\nEach keyboard enter reads a line of PWR_SYS.EST. The results:\r\n");
-    plat::getch();
-    std::size_t pos = 0;
-    bool ended = false;
-    for (int line = 1; line <= 200 && !ended; ++line) {
-      for (int c = 1; c <= 100; ++c) {
-        const char ch = pos < text->size() ? (*text)[pos++] : ' ';
-        plat::cprintf("%c", ch);
-        if (ch == '$') {
-          ended = true;
-          break;
-        }
-        if (ch == '\n') {
-          plat::cputs("\r");
-          break;
-        }
-      }
-      if (!ended) plat::getch();
-    }
+    page_report(*text);
     plat::cputs(kRule);
     plat::cputs("\r\n");
     plat::cputs("\r\n Enter 0 to abort, 1 to view again, 2 to save solution in stat_est.sss: ");
@@ -278,6 +260,24 @@ void write_example(plat::TextFile& f) {
 }
 
 }  // namespace
+
+void page_report(const std::string& text) {
+  plat::cputs("\r\nEach keyboard enter reads a line of PWR_SYS.EST. The results:\r\n");
+  plat::getch();
+  std::size_t pos = 0;
+  for (int line = 1; line <= 200; ++line) {
+    for (int c = 1; c <= 100; ++c) {
+      const char ch = pos < text.size() ? text[pos++] : ' ';
+      plat::cprintf("%c", ch);
+      if (ch == '$') return;
+      if (ch == '\n') {
+        plat::cputs("\r");
+        break;
+      }
+    }
+    plat::getch();
+  }
+}
 
 int estimator_main(Variant v) {
   plat::textmode_c80();

@@ -99,9 +99,9 @@ TEST(ReadSnapshot, TransformerRecordPerVariant) {
 TEST(ReadSnapshot, ZeroKilovoltEndsAndLetterCase) {
   // Bus b is first named by a 0 kV end; its later 139 kV end does not change VBUS. "b" and
   // "B" are one bus.
-  const std::string text = texts::case_text(
-      {"1 L1 1 10 2 -10 -1.5 A B 0.5 10 1 1 138 0", "2 L2 2 5 1 -5 -1 b C 1 4 2 1 139 138"}, "1 2 138 1e8",
-      {"A 10 2", "C -5 -1"});
+  const std::string text =
+      texts::case_text({"1 L1 1 10 2 -10 -1.5 A B 0.5 10 1 1 138 0", "2 L2 2 5 1 -5 -1 b C 1 4 2 1 139 138"},
+                       "1 2 138 1e8", {"A 10 2", "C -5 -1"});
   auto s = texts::snapshot(Variant::stateest);
   texts::read(*s, text);
   ASSERT_EQ(s->NBUSES, 3);
