@@ -29,7 +29,7 @@ void clear_tables(Snapshot& s) {
 }
 
 // Values the estimator divides by, refused where the file holds them.
-void check_line(plat::FieldReader& in, int i, const RawLine& r, Variant v) {
+void check_line(plat::FieldReader& in, int i, const LineRecord& r, Variant v) {
   in.record("line record " + std::to_string(i));
   const bool transformer = v == Variant::stateest && r.LINTYPE == 2;
   if (transformer && r.Y == 0) in.fail("Y", "a tap ratio of 0");
@@ -40,7 +40,7 @@ void check_line(plat::FieldReader& in, int i, const RawLine& r, Variant v) {
     in.fail("R, X", "no series impedance to estimate with (a jumper of the power flow)");
 }
 
-void convert_line(Snapshot& s, int i, const RawLine& r) {
+void convert_line(Snapshot& s, int i, const LineRecord& r) {
   s.Linename[i] = r.Linename;
   s.LMEAS[2 * i - 1] = s.LMEAS[2 * i] = 1;
   s.Pin[i] = r.Pin * kW;
@@ -75,17 +75,18 @@ void convert_line(Snapshot& s, int i, const RawLine& r) {
 void check_snapshot(plat::FieldReader& in, const SnapshotFile& f, Variant v) {
   BusTab<Name15> names;
   int n = 0, from = 0, to = 0;
-  for (int i = 1; i <= f.Liin; ++i) {
+  for (int i = 1; i <= f.header.Liin; ++i) {
     check_line(in, i, f.lines[i], v);
     number_line_ends(in, i, f.lines[i], names, n, from, to, {});
   }
   in.record("base record");
-  if (!(f.Vnominal > 0)) in.fail("Vnominal", "must be above 0 kV");
-  if (!(f.Sbase > 0)) in.fail("Sbase", "must be above 0 VA");
-  if (f.Nslk < 1 || f.Nslk > f.Ninj) in.fail("Nslk", "no injection record " + std::to_string(f.Nslk));
-  if (find_bus(names, n, f.injections[f.Nslk].bus.str()) == 0)
-    in.fail("Nslk", "injection record " + std::to_string(f.Nslk) + " (" + f.injections[f.Nslk].bus.str() +
-                        ") names no bus of the line records");
+  if (!(f.base.Vnominal > 0)) in.fail("Vnominal", "must be above 0 kV");
+  if (!(f.base.Sbase > 0)) in.fail("Sbase", "must be above 0 VA");
+  if (f.base.Nslk < 1 || f.base.Nslk > f.base.Ninj)
+    in.fail("Nslk", "no injection record " + std::to_string(f.base.Nslk));
+  if (find_bus(names, n, f.injections[f.base.Nslk].bus.str()) == 0)
+    in.fail("Nslk", "injection record " + std::to_string(f.base.Nslk) + " (" +
+                        f.injections[f.base.Nslk].bus.str() + ") names no bus of the line records");
 }
 
 }  // namespace
@@ -97,11 +98,11 @@ void read_snapshot(Snapshot& s, const std::string& text, const std::string& file
   const bool traced_buses = s.variant == Variant::stateest;
 
   clear_tables(s);
-  s.Liin = f.Liin;
-  s.Trin = f.Trin;
+  s.Liin = f.header.Liin;
+  s.Trin = f.header.Trin;
   int transformers = 0;
-  for (int i = 1; i <= f.Liin; ++i) {
-    const RawLine& r = f.lines[i];
+  for (int i = 1; i <= f.header.Liin; ++i) {
+    const LineRecord& r = f.lines[i];
     plat::tprintf("%3d %s     %7.3f %7.3f    %7.3f %7.3f  %s %s %7.3f %7.3f %7.3f\n", r.number,
                   r.Linename.c_str(), r.Pin, r.Qin, r.Pout, r.Qout, r.frombus.c_str(), r.tobus.c_str(), r.R,
                   r.X, r.Y);
@@ -143,18 +144,18 @@ void read_snapshot(Snapshot& s, const std::string& text, const std::string& file
     if (s.Qout[i] == 0) s.MSTAT[line_status(i, ToEnd, MeasQ)] = kExcluded;
   }
 
-  s.NslkRecord = f.Nslk;
-  s.Ninj = f.Ninj;
-  s.Vnominal = f.Vnominal;
-  s.Vbase = f.Vnominal;
-  s.Sbase = f.Sbase;
+  s.NslkRecord = f.base.Nslk;
+  s.Ninj = f.base.Ninj;
+  s.Vnominal = f.base.Vnominal;
+  s.Vbase = f.base.Vnominal;
+  s.Sbase = f.base.Sbase;
   s.BSMW = s.Sbase / 1e6f;
   plat::tprintf("%2d injections at p.u.  Sbase = %10.0f, Vbase = %7.0f\n", s.Ninj, s.Sbase, s.Vnominal);
   for (int j = 1; j <= s.NBUSES; ++j) s.VBUS[j] /= s.Vnominal;
 
   int found = 0;
   for (int k = 1; k <= s.Ninj; ++k) {
-    const RawInjection& r = f.injections[k];
+    const InjectionRecord& r = f.injections[k];
     s.INJNAME[k] = r.bus;
     plat::tprintf("Injection =%3d %10s  %7.3f %7.3f\n", k, r.bus.c_str(), r.P, r.Q);
     const int j = find_bus(s.busname, s.NBUSES, r.bus.str());

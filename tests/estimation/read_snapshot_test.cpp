@@ -159,7 +159,7 @@ TEST(ReadSnapshot, RefusesWhatTheEstimatorCannotUse) {
       {texts::case_text({l1, "2 L2 2 5 1 -5 -1 B C 1 4 2 7 139 137"}, base, inj),
        "p_flow.sss: line record 2: LINTYPE: 7 outside 0..2"},
       {texts::case_text({l1, "2 L2 2 5 1 -5 -1 B ABCDEFGHIJKLMNO 1 4 2 1 139 137"}, base, inj),
-       "p_flow.sss: line record 2: tobus: \"ABCDEFGHIJKLMNO\" longer than 14 characters"},
+       "p_flow.sss: line record 2: to bus: \"ABCDEFGHIJKLMNO\" longer than 14 characters"},
       {"53 0\n", "p_flow.sss: case header: Liin: 53 outside 0..52"},
       {texts::case_text({l1, l2}, "1 22 138 1e8", inj), "p_flow.sss: base record: Ninj: 22 outside 0..21"},
       {texts::case_text({l1, l2}, base, {"A 10 2"}),
@@ -189,6 +189,6 @@ TEST(ReadSnapshot, RefusesATwentySecondBus) {
     estimation::read_snapshot(*s, texts::case_text(lines, "1 1 138 1e8", {"B1 1 1"}));
     ADD_FAILURE() << "22 buses accepted";
   } catch (const plat::FileFormatError& e) {
-    EXPECT_STREQ(e.what(), "p_flow.sss: line record 21: tobus: \"B22\" would be bus 22, beyond 21");
+    EXPECT_STREQ(e.what(), "p_flow.sss: line record 21: to bus: a bus beyond the 21 a case can hold");
   }
 }
