@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "estimation/estdriver.h"
+#include "estimation/snapshot_screen.h"
 #include "estimation/switchslack.h"
 #include "loadflow/clearlineat.h"
 #include "loadflow/example_network.h"
@@ -15,10 +16,6 @@ namespace estimation {
 namespace {
 
 using loadflow::clearlineat;
-
-const char* const kSnapshotFile = "p_flow.sss";
-const char* const kRule =
-    "\r\n -----------------------------------------------------------------------------";
 
 // What the two estimators' dialogues say and do differently.
 struct DialogueForm {
@@ -61,22 +58,7 @@ struct Dialogue {
 };
 
 void Dialogue::snapshot_screen() {
-  plat::textcolor(plat::YELLOW);
-  plat::textbackground(plat::BLUE);
-  plat::clrscr();
-  plat::cprintf(
-      "\r\n                             Snapshot Data                            \r\n "
-      "-----------------------------------------------------------------------------\r\n Reference Bus = %2d "
-      "\r\n  Line        Pin     Qin     Pout   Qout (MW,MVAR)   frombus   to bus             \r\n",
-      s.Nslk);
-  row = 5;
-  for (int i = 1; i <= s.Liin; ++i) {
-    plat::cprintf("%2d %s    %5.2f   %5.2f   %5.2f  %5.2f             %s     %s\r\n", i,
-                  s.Linename[i].c_str(), s.Pin[i] / 1e6, s.Qin[i] / 1e6, s.Pout[i] / 1e6, s.Qout[i] / 1e6,
-                  s.busname[s.MP1[i]].c_str(), s.busname[s.MQ1[i]].c_str());
-    ++row;
-  }
-  plat::cputs(kRule);
+  row = snapshot_table(s.Nslk, {s.Liin, s.Linename, s.Pin, s.Qin, s.Pout, s.Qout, s.MP1, s.MQ1, s.busname});
   plat::cputs("\r\n Enter: -2 for injections and setup, -1 to see State Estimator results,");
   plat::cprintf("\r\n 0 to run&exit,   <=%2d to chng/delete a line data, >%2d to abort : ", s.Liin, s.Liin);
   row += 4;
