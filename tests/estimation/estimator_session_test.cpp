@@ -224,3 +224,42 @@ TEST(EstimatorProgram, RealExecutablesRunSaveAndRefuseADamagedSnapshot) {
     EXPECT_FALSE(harness::exists("pwr_sys.est"));
   }
 }
+
+int pflow_main();
+int snapedit_main();
+
+// pflow solves and saves the example, stateest estimates it; snapedit's noise moves the
+// estimate, which still converges.
+TEST(EstimatorSession, PflowSnapshotThenNoiseFromSnapedit) {
+  harness::TempDir dir;
+  ASSERT_EQ(harness::run_session(pflow_main, "-2\nnnkkkkkk2\n").status, 0);
+  auto solved = std::make_unique<loadflow::NetworkCase>();
+  {
+    plat::CaptureScope quiet;
+    loadflow::readcase(*solved, harness::read_text("p_flow.sss"), loadflow::CaseForm{});
+  }
+  auto estimated_kV = [] {
+    auto c = std::make_unique<loadflow::NetworkCase>();
+    plat::CaptureScope quiet;
+    loadflow::readcase(*c, harness::read_text("stat_est.sss"), loadflow::CaseForm{});
+    return c;
+  };
+  plat::CapturedRun r = harness::run_session(stateest_main, "0\n");
+  ASSERT_EQ(r.status, 0) << r.errors;
+  EXPECT_TRUE(has(r.trace, "S.E. CONVERGED  \n"));
+  auto clean = estimated_kV();
+  for (int i = 1; i <= 7; ++i) {
+    EXPECT_NEAR(clean->Vfrom[i], solved->Vfrom[i], 2e-3) << i;  // the file's 3 decimals of kV
+    EXPECT_NEAR(clean->Vto[i], solved->Vto[i], 2e-3) << i;
+  }
+
+  ASSERT_EQ(harness::run_session(snapedit_main, "-3\ny\n.06\nn\nkkkkkk2\n").status, 0);
+  r = harness::run_session(stateest_main, "0\n");
+  ASSERT_EQ(r.status, 0) << r.errors;
+  EXPECT_TRUE(has(r.trace, " SOL. CONVERGED IN "));
+  auto noisy = estimated_kV();
+  double moved = 0;
+  for (int i = 1; i <= 7; ++i) moved = std::max(moved, std::abs(double(noisy->Vfrom[i]) - clean->Vfrom[i]));
+  EXPECT_GT(moved, 1e-3);
+  EXPECT_LT(moved, 0.03 * 142.7);  // within the widest factor of one reading
+}
