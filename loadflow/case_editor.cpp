@@ -24,9 +24,10 @@ struct LineSlot {
 
 LineSlot take(const NetworkCase& c, int i) {
   const int t = c.Liin + i;
-  return {c.Linename[i], c.frombus[i], c.tobus[i], c.R100[i], c.X100[i], c.Y100[i], c.Rpu[i], c.Xpu[i],
-          c.Ypu[i],      c.LINTYPE[i], c.Vfrom[i], c.Vto[i],  c.PinMW[i], c.QinMW[i], c.PoutMW[i], c.QoutMW[i],
-          c.VPUF[i],     c.VPUF[t],    c.tcomp[i], c.tcomp[t], c.BINTYPE[i], c.BINTYPE[t]};
+  return {c.Linename[i], c.frombus[i], c.tobus[i],   c.R100[i],    c.X100[i],  c.Y100[i],
+          c.Rpu[i],      c.Xpu[i],     c.Ypu[i],     c.LINTYPE[i], c.Vfrom[i], c.Vto[i],
+          c.PinMW[i],    c.QinMW[i],   c.PoutMW[i],  c.QoutMW[i],  c.VPUF[i],  c.VPUF[t],
+          c.tcomp[i],    c.tcomp[t],   c.BINTYPE[i], c.BINTYPE[t]};
 }
 
 void put(NetworkCase& c, int i, const LineSlot& s) {
@@ -103,7 +104,9 @@ EditorExit CaseEditor::dispatch(int chosen) {
   }
 }
 
-void CaseEditor::number_buses() { findbusses(c, markers); }
+void CaseEditor::number_buses() {
+  findbusses(c, markers);
+}
 
 // ---- the case screen ----------------------------------------------------------------------
 
@@ -125,8 +128,10 @@ void CaseEditor::draw_screen() {
 void CaseEditor::draw_header() {
   plat::cprintf(
       "\r\n                        Power Flow Program                            \r\n "
-      "-----------------------------------------------------------------------------\r\n Solution to converge to "
-      ".0001 for real, reactive mismatch,   Nslk= %d \r\n Line Name             R       X      Y/2  (100*p.u.)    "
+      "-----------------------------------------------------------------------------\r\n Solution to "
+      "converge to "
+      ".0001 for real, reactive mismatch,   Nslk= %d \r\n Line Name             R       X      Y/2  "
+      "(100*p.u.)    "
       "frombus   to bus             \r\n",
       c.Nslk);
 }
@@ -140,7 +145,8 @@ void CaseEditor::draw_line_row(int i) {
 void CaseEditor::draw_menu() {
   plat::cputs("\r\n -----------------------------------------------------------------------------");
   plat::cputs("\r\n Enter: -2 for solution or to change a bus injection, -1 to change slack bus#,");
-  plat::cprintf("\r\n         0 for EXIT,   <=%2d to chng/delete a line,    >%2d to add line : ", c.Liin, c.Liin);
+  plat::cprintf("\r\n         0 for EXIT,   <=%2d to chng/delete a line,    >%2d to add line : ", c.Liin,
+                c.Liin);
 }
 
 // ---- lines --------------------------------------------------------------------------------
@@ -153,9 +159,13 @@ bool CaseEditor::yes() {
 // The solution tables are indexed by the line and bus numbers and scaled by the bases of
 // the case they were solved for: once the case changes they describe another case, and
 // a save must not write them into this one.
-void CaseEditor::case_changed() { c.solved = false; }
+void CaseEditor::case_changed() {
+  c.solved = false;
+}
 
-bool CaseEditor::buses_fit() const { return count_buses(c) <= kMaxBuses; }
+bool CaseEditor::buses_fit() const {
+  return count_buses(c) <= kMaxBuses;
+}
 
 void CaseEditor::change_or_delete(int n) {
   plat::cputs("\r\n Do you want to change or delete line? enter c or d : ");
@@ -277,7 +287,9 @@ void CaseEditor::new_bus() {
 
 // ---- injections, slack and bases ----------------------------------------------------------------
 
-bool CaseEditor::is_slack_record(int i) { return c.INJNAME[i] == c.Saveslk; }
+bool CaseEditor::is_slack_record(int i) {
+  return c.INJNAME[i] == c.Saveslk;
+}
 
 void CaseEditor::list_injection_rows(bool slack_trace) {
   for (int i = 1; i <= c.Ninj; ++i) {

@@ -25,19 +25,19 @@ struct NetworkCase : CommonData {
   int Liin = 0;  // line records
   int Trin = 0;  // transformers among them (LINTYPE 2)
   LineTable<Name10> Linename, frombus, tobus;
-  LineTable<float> R100, X100, Y100;  // percent on the system base, as typed or read
-  LineTable<float> Rpu, Xpu;          // R100/100, X100/100
-  LineTable<float> Ypu;               // LINTYPE 1: Y100*0.005 (half the charging); 0, 2: Y100
-  LineTable<float> Vfrom, Vto;        // line-end voltages, kV
+  LineTable<float> R100, X100, Y100;        // percent on the system base, as typed or read
+  LineTable<float> Rpu, Xpu;                // R100/100, X100/100
+  LineTable<float> Ypu;                     // LINTYPE 1: Y100*0.005 (half the charging); 0, 2: Y100
+  LineTable<float> Vfrom, Vto;              // line-end voltages, kV
   plat::Table<float, kLineEnds> VPUF;       // line-end voltages, p.u. (voltage classes)
   plat::Table<int, kLineEnds + 1> BINTYPE;  // regulated-bus markers: 98 at i, 99 at Liin + i
-  int Nslk = 0;                        // slack: injection position in the file, bus number after numbering
+  int Nslk = 0;  // slack: injection position in the file, bus number after numbering
   int Ninj = 0;
-  float Vnominal = 0.0f;               // kV
-  float BSMW = 100.0f;                 // Sbase / 1e6
+  float Vnominal = 0.0f;  // kV
+  float BSMW = 100.0f;    // Sbase / 1e6
   InjTable<Name10> INJNAME;
-  InjTable<float> PINJ, QINJ;          // MW, MVAR
-  Name10 Saveslk;                      // the slack's name, kept across renumbering
+  InjTable<float> PINJ, QINJ;  // MW, MVAR
+  Name10 Saveslk;              // the slack's name, kept across renumbering
   // Line-end flows as the case file held them (MW, MVAR): a save made before any
   // solution writes these back rather than an empty solution.
   LineTable<float> PinMW, QinMW, PoutMW, QoutMW;
@@ -46,16 +46,16 @@ struct NetworkCase : CommonData {
   BusTable<Name10> busname;
   int NBUSES = 0;
   int NLINES = 0;
-  BusTable<float> BUSV0;                  // starting voltage (p.u.; the slack's in kV)
-  plat::Table<float, kLineEnds> tcomp;    // regulated voltage of a marked line end, p.u.
-  float V_REF = 0.0f, Vslack = 0.0f;      // slack voltage, p.u.
-  float vclass_base = 0.0f;               // voltage class carried from line end to line end
+  BusTable<float> BUSV0;                // starting voltage (p.u.; the slack's in kV)
+  plat::Table<float, kLineEnds> tcomp;  // regulated voltage of a marked line end, p.u.
+  float V_REF = 0.0f, Vslack = 0.0f;    // slack voltage, p.u.
+  float vclass_base = 0.0f;             // voltage class carried from line end to line end
 
   // ---- the solution ----
-  BusTable<float> PBUS, QBUS;             // specified injections, W and var
-  plat::Table<float, 40> bussh;           // bus shunts handed to the engine (always zero)
-  BusTable<float> VMAG, VANG;             // p.u., degrees
-  LineTable<float> Pin, Qin, Pout, Qout;  // p.u., both ends counted into the line
+  BusTable<float> PBUS, QBUS;                          // specified injections, W and var
+  plat::Table<float, 40> bussh;                        // bus shunts handed to the engine (always zero)
+  BusTable<float> VMAG, VANG;                          // p.u., degrees
+  LineTable<float> Pin, Qin, Pout, Qout;               // p.u., both ends counted into the line
   float PSLACK = 0, QSLACK = 0, PLOSS = 0, QLOSS = 0;  // p.u.
   // The solution tables above hold a converged solution computed in this run.
   bool solved = false;

@@ -55,11 +55,21 @@ struct ScanTarget {
   void* p;
   void (*set_text)(void* p, std::string_view s) = nullptr;
 };
-inline ScanTarget scan_target(int& x) { return {ScanTarget::Int, &x}; }
-inline ScanTarget scan_target(short& x) { return {ScanTarget::Short, &x}; }
-inline ScanTarget scan_target(float& x) { return {ScanTarget::Float, &x}; }
-inline ScanTarget scan_target(double& x) { return {ScanTarget::Double, &x}; }
-inline ScanTarget scan_target(char& x) { return {ScanTarget::Char, &x}; }
+inline ScanTarget scan_target(int& x) {
+  return {ScanTarget::Int, &x};
+}
+inline ScanTarget scan_target(short& x) {
+  return {ScanTarget::Short, &x};
+}
+inline ScanTarget scan_target(float& x) {
+  return {ScanTarget::Float, &x};
+}
+inline ScanTarget scan_target(double& x) {
+  return {ScanTarget::Double, &x};
+}
+inline ScanTarget scan_target(char& x) {
+  return {ScanTarget::Char, &x};
+}
 inline ScanTarget scan_target(std::string& x) {
   return {ScanTarget::String, &x,
           [](void* p, std::string_view s) { static_cast<std::string*>(p)->assign(s); }};

@@ -170,7 +170,9 @@ void FieldReader::fail(const char* field, const std::string& what) const {
   throw FileFormatError(msg);
 }
 
-static bool blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+static bool blank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
 
 std::string FieldReader::token(const char* field) {
   while (pos_ < text_.size() && blank(text_[pos_])) ++pos_;

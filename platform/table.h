@@ -43,8 +43,7 @@ class Table {
  private:
   static void check(int i) {
     if (i < 0 || i > N)
-      throw std::out_of_range("table index " + std::to_string(i) + " outside 0.." +
-                              std::to_string(N));
+      throw std::out_of_range("table index " + std::to_string(i) + " outside 0.." + std::to_string(N));
   }
   std::array<T, static_cast<std::size_t>(N) + 1> v_;
 };

@@ -28,7 +28,9 @@ void dispatch_screen() {
 }
 
 // A number beyond the 32-bit range is not taken by the read, so the old value stays.
-void read_value(float& value) { plat::scan("%f", value); }
+void read_value(float& value) {
+  plat::scan("%f", value);
+}
 
 void ask_value(const char* change, const char* enter, float& value) {
   plat::cputs(change);
