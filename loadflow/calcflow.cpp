@@ -12,7 +12,6 @@
 // calcflow_polar.cpp), line flows and losses (calcflow_results.cpp).
 #include <cmath>
 #include <cstdarg>
-#include <cstdio>
 #include <memory>
 
 #include "loadflow/calcflow_internal.h"
@@ -22,22 +21,10 @@ namespace loadflow {
 
 void FlowEngine::file(const char* fmt, ...) {
   if (!out) return;
-  char small[512];
   va_list ap;
   va_start(ap, fmt);
-  int n = std::vsnprintf(small, sizeof small, fmt, ap);
+  out->puts(plat::vformat(fmt, ap));
   va_end(ap);
-  if (n < 0) return;
-  if (static_cast<std::size_t>(n) < sizeof small) {
-    out->puts(std::string_view(small, static_cast<std::size_t>(n)));
-    return;
-  }
-  std::string s(static_cast<std::size_t>(n) + 1, '\0');
-  va_start(ap, fmt);
-  std::vsnprintf(s.data(), s.size(), fmt, ap);
-  va_end(ap);
-  s.resize(static_cast<std::size_t>(n));
-  out->puts(s);
 }
 
 bool within_tolerance(float mismatch) {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "loadflow/calcflow.h"
+#include "loadflow/degrees.h"
 #include "loadflow/real_matrix.h"
 #include "platform/complex.h"
 #include "platform/files.h"
@@ -21,7 +22,6 @@ inline constexpr float kFlowTolerance = 7.0e-5f;  // p.u., real and reactive mis
 inline constexpr int kRegulatedPasses = 14;
 inline constexpr int kPolarPasses = 10;
 inline constexpr float kZeroReactance = 1.0e-6f;  // stands for X = 0 of a line that has R
-inline constexpr double kDegreesPerRadian = 57.3;
 
 struct FlowEngine {
   static constexpr int kBuses = 39;  // 40 entries used from 1

@@ -112,8 +112,8 @@ void CaseEditor::number_buses() {
 
 void CaseEditor::draw_screen() {
   plat::window(7, 7, 150, 40);  // refused by the 80x25 console: the whole screen is used
-  plat::textbackground(1);
-  plat::textcolor(14);
+  plat::textbackground(plat::BLUE);
+  plat::textcolor(plat::YELLOW);
   plat::clrscr();
   draw_header();
   row = 5;

@@ -1,5 +1,6 @@
 #include "loadflow/dc_program.h"
 
+#include "loadflow/degrees.h"
 #include "loadflow/example_network.h"
 #include "loadflow/findbusses.h"
 #include "platform/console.h"
@@ -44,14 +45,12 @@ void write_results(plat::TextFile& f, const DcCase& c) {
            0.0);
   for (int i = 1; i <= c.NBUSES; ++i)
     f.printf(" Bus %s V= %7.4f p.u., angle = %7.5f deg.\n", c.busname[i].c_str(), c.VMAG[i],
-             c.Angle[i] * 57.3);
+             c.Angle[i] * kDegreesPerRadian);
 }
 
 void save_and_end(const DcCase& c, DcVariant v) {
   plat::save_case_file(dc_form(v).file, [&](plat::TextFile& f) { dc_savecase(c, f, v); });
-  plat::textbackground(0);
-  plat::textcolor(15);
-  plat::clrscr();
+  plat::leave_console();
 }
 
 }  // namespace
@@ -194,7 +193,8 @@ int dc_result_pages(DcCase& c) {
       c.Saveslk.c_str());
   for (int i = 1; i <= c.NBUSES; ++i) {
     plat::cprintf("\r\n Bus=%s   V= %7.4f p.u.   angle = %7.5f deg.   inj =%7.1f MW\r\n",
-                  c.busname[i].c_str(), c.VMAG[i], c.Angle[i] * 57.3, dc_injection(c, c.PINJ, c.busname[i]));
+                  c.busname[i].c_str(), c.VMAG[i], c.Angle[i] * kDegreesPerRadian,
+                  dc_injection(c, c.PINJ, c.busname[i]));
     for (int j = 1; j <= c.NLINES; ++j) {
       if (c.MP1[j] == i) {
         c.Pin[j] = dc_line_flow(c, j);

@@ -194,9 +194,7 @@ int save(Session& s) {
     // The results section describes a solution; without one it is left out.
     if (s.c.solved) results_section(s.c, f);
   });
-  plat::textbackground(0);
-  plat::textcolor(15);
-  plat::clrscr();
+  plat::leave_console();
   return 0;
 }
 

@@ -15,6 +15,7 @@
 #include <stdexcept>
 
 #include "platform/files.h"
+#include "platform/text.h"
 
 namespace plat {
 namespace {
@@ -186,6 +187,15 @@ bool byte_ready() {
   throw EndOfInput{};
 }
 
+// The rest of an escape sequence after ESC (arrow and function keys): its bytes up to
+// the final byte, which lies in 0x40..0x7e but is not the '[' or 'O' that opens one.
+void skip_escape_sequence() {
+  while (byte_ready()) {
+    int d = next_byte();
+    if (d >= 0x40 && d <= 0x7e && d != '[' && d != 'O') break;
+  }
+}
+
 // A formatted read needs more text: read one more line of input into the buffer.
 void refill() {
   render();
@@ -207,10 +217,7 @@ void refill() {
           g->screen.put('\b');
         }
       } else if (c == 27) {
-        while (byte_ready()) {  // drop an escape sequence (arrow keys and the like)
-          int d = next_byte();
-          if (d >= 0x40 && d <= 0x7e && d != '[' && d != 'O') break;
-        }
+        skip_escape_sequence();
       } else if (c >= 32 && c < 127) {
         add += static_cast<char>(c);
         g->screen.put(static_cast<char>(c));
@@ -240,10 +247,6 @@ int peekc(bool may_refill) {
     refill();
   }
   return static_cast<unsigned char>(g->line[g->pos]);
-}
-
-bool is_blank(int c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
 void skip_blanks(bool may_refill) {
@@ -338,8 +341,13 @@ void cputs(std::string_view s) {
 const Screen& screen() {
   return g->screen;
 }
+void leave_console() {
+  textbackground(BLACK);
+  textcolor(WHITE);
+  clrscr();
+}
 
-static std::string vformat(const char* fmt, va_list ap) {
+std::string vformat(const char* fmt, va_list ap) {
   va_list ap2;
   va_copy(ap2, ap);
   char small[512];
@@ -401,12 +409,7 @@ int getch() {
   if (g->mode == Mode::Plain) std::fflush(stderr);
   int c = next_byte();
   if (c < 0 || (g->mode == Mode::Terminal && c == 4)) end_of_input();
-  if (c == 27 && g->mode == Mode::Terminal) {
-    while (byte_ready()) {
-      int d = next_byte();
-      if (d >= 0x40 && d <= 0x7e && d != '[' && d != 'O') break;
-    }
-  }
+  if (c == 27 && g->mode == Mode::Terminal) skip_escape_sequence();
   return c;
 }
 
@@ -469,7 +472,7 @@ int scan_v(const char* fmt, const std::vector<ScanTarget>& targets) {
           double v = std::strtod(txt.c_str(), nullptr);
           // A value its variable cannot hold is not a number the program can keep: a
           // float of infinity would be saved as "inf", which no reader takes back.
-          if (!std::isfinite(v) || (t->kind == ScanTarget::Float && std::fabs(v) > 3.4028234e38)) {
+          if (!std::isfinite(v) || (t->kind == ScanTarget::Float && !within_float_limit(v))) {
             fail_line();
             return stored;
           }
