@@ -1,6 +1,7 @@
 #include "loadflow/example_network.h"
 
 #include "loadflow/case_file.h"
+#include "loadflow/per_unit.h"
 
 namespace loadflow {
 
@@ -35,12 +36,7 @@ void fill_example(NetworkCase& c, std::span<const ExampleLine> lines,
     c.Linename[i] = l.name;
     c.frombus[i] = l.from;
     c.tobus[i] = l.to;
-    c.R100[i] = l.R;
-    c.X100[i] = l.X;
-    c.Y100[i] = l.Y;
-    c.Rpu[i] = l.R / 100;
-    c.Xpu[i] = l.X / 100;
-    c.Ypu[i] = l.Y * 0.005f;
+    set_line_percent(c, i, l.R, l.X, l.Y, 1);
     c.LINTYPE[i] = 1;
     c.PinMW[i] = l.Pin;
     c.QinMW[i] = l.Qin;

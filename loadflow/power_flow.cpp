@@ -29,12 +29,16 @@ struct Session {
   loadflow::CaseForm form;
   int endchoice = 0;  // a number that does not parse keeps the last one
   bool markers() const { return variant == Variant::Regulated; }
+  const loadflow::Numbering& numbering() const {
+    return markers() ? loadflow::kPflowNumbering : loadflow::kPflowpqNumbering;
+  }
 };
 
 // The bus named as the slack in the result headings.
 const char* slack_name(const NetworkCase& c) {
-  return loadflow::BusTable<Name10>::in_range(c.Nslk) && c.Nslk <= c.NBUSES ? c.busname[c.Nslk].c_str()
-                                                                            : c.Saveslk.c_str();
+  return loadflow::BusTable<loadflow::CaseName>::in_range(c.Nslk) && c.Nslk <= c.NBUSES
+             ? c.busname[c.Nslk].c_str()
+             : c.Saveslk.c_str();
 }
 
 void refuse(const std::string& reason) {
@@ -63,7 +67,7 @@ void bus_injections(NetworkCase& c) {
 // The solution step; false when the case was refused and nothing was solved.
 bool solve(Session& s, FlowOutcome& outcome) {
   NetworkCase& c = s.c;
-  loadflow::findbusses(c, s.markers());
+  loadflow::findbusses(c, s.numbering());
   bus_injections(c);
   plat::tprintf("Vslack = %7.3f Nslk= %2d  NBUSES=  %2d NLINES=   %2d Pbase = %7.3f\n", c.Vslack, c.Nslk,
                 c.NBUSES, c.NLINES, c.Sbase);
@@ -175,17 +179,14 @@ void result_pages(Session& s, loadflow::CaseEditor& ed, FlowOutcome outcome) {
 }
 
 void results_section(const NetworkCase& c, plat::TextFile& f) {
+  const loadflow::ResultsSection results;
   for (int i = 1; i <= c.NLINES; ++i)
-    f.printf("%2d Bus %s from =%2d to %2d p.u. Pin,Qin = %7.4f %7.4f\n", i, c.frombus[i].c_str(), c.MP1[i],
-             c.MQ1[i], c.Pin[i], c.Qin[i]);
+    results.line_end(f, i, c.frombus[i], c.MP1[i], c.MQ1[i], c.Pin[i], c.Qin[i]);
   for (int i = 1; i <= c.NLINES; ++i)
-    f.printf("%2d Bus %s from =%2d to %2d p.u. Pin,Qin = %7.4f %7.4f\n", i, c.tobus[i].c_str(), c.MQ1[i],
-             c.MP1[i], c.Pout[i], c.Qout[i]);
+    results.line_end(f, i, c.tobus[i], c.MQ1[i], c.MP1[i], c.Pout[i], c.Qout[i]);
   const float S = c.BSMW;
-  f.printf("Slack bus inj = %7.4f MW %7.4f MVAR, Network Losses = %7.4f %7.4f M\n", c.PSLACK * S,
-           c.QSLACK * S, c.PLOSS * S, c.QLOSS * S);
-  for (int i = 1; i <= c.NBUSES; ++i)
-    f.printf(" Bus %10s V= %7.4f p.u., angle = %7.5f deg.\n", c.busname[i].c_str(), c.VMAG[i], c.VANG[i]);
+  results.slack_and_losses(f, c.PSLACK * S, c.QSLACK * S, c.PLOSS * S, c.QLOSS * S);
+  for (int i = 1; i <= c.NBUSES; ++i) results.bus_voltage(f, c.busname[i], c.VMAG[i], c.VANG[i]);
 }
 
 int save(Session& s) {
@@ -204,7 +205,8 @@ int power_flow_main(Variant variant) {
   auto session = std::make_unique<Session>();
   Session& s = *session;
   s.variant = variant;
-  s.form = loadflow::CaseForm{kCaseFile, s.markers()};
+  s.form = loadflow::CaseForm{kCaseFile,
+                              s.markers() ? loadflow::LineCode::Markers : loadflow::LineCode::LineNumber};
   NetworkCase& c = s.c;
 
   plat::textmode_c80();
@@ -213,15 +215,15 @@ int power_flow_main(Variant variant) {
   plat::LoadedCase loaded =
       plat::load_case_file({kCaseFile, [&](plat::TextFile& f) { loadflow::write_example_network(c, f); }});
   loadflow::readcase(c, loaded.text, s.form);
-  loadflow::findbusses(c, s.markers());
+  loadflow::findbusses(c, s.numbering());
 
-  loadflow::CaseEditor editor(c, s.markers());
+  loadflow::CaseEditor editor(c, s.numbering());
   EditorExit next = editor.run();
   for (;;) {
     if (next == EditorExit::Save) return save(s);
     FlowOutcome outcome = FlowOutcome::NoConvergence;
     if (!solve(s, outcome)) {
-      loadflow::findbusses(c, s.markers());
+      loadflow::findbusses(c, s.numbering());
       next = editor.run();
       continue;
     }
@@ -230,7 +232,7 @@ int power_flow_main(Variant variant) {
       case 0:
         return 0;  // abort: no save, the screen keeps its colours
       case 1:
-        loadflow::findbusses(c, s.markers());
+        loadflow::findbusses(c, s.numbering());
         next = editor.run();
         break;
       case 2:

@@ -26,7 +26,9 @@ bool has(const std::string& text, const std::string& part) {
 std::unique_ptr<loadflow::NetworkCase> read_back(bool markers) {
   auto c = std::make_unique<loadflow::NetworkCase>();
   plat::CaptureScope cap;
-  loadflow::readcase(*c, harness::read_text("p_flow.sss"), loadflow::CaseForm{"p_flow.sss", markers});
+  loadflow::readcase(*c, harness::read_text("p_flow.sss"),
+                     loadflow::CaseForm{"p_flow.sss", markers ? loadflow::LineCode::Markers
+                                                              : loadflow::LineCode::LineNumber});
   return c;
 }
 
