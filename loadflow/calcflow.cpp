@@ -40,6 +40,32 @@ void FlowEngine::file(const char* fmt, ...) {
   out->puts(s);
 }
 
+const FlowTraits& flow_traits(FlowVariant v) {
+  static constexpr FlowTraits regulated{.method = FlowMethod::Rectangular,
+                                        .passes = 14,
+                                        .resis_react_level = 10,
+                                        .slack_line_on_stdout = true,
+                                        .jumbus_on_stdout = true,
+                                        .gm_on_stdout = true,
+                                        .blank_line_per_merged_bus = true,
+                                        .bus_in_rxc_line = false,
+                                        .angle_after_full_rows = true,
+                                        .amps_in_out_heading = true,
+                                        .p_and_q_injections = true};
+  static constexpr FlowTraits polar{.method = FlowMethod::Polar,
+                                    .passes = 10,
+                                    .resis_react_level = 0,
+                                    .slack_line_on_stdout = false,
+                                    .jumbus_on_stdout = false,
+                                    .gm_on_stdout = false,
+                                    .blank_line_per_merged_bus = false,
+                                    .bus_in_rxc_line = true,
+                                    .angle_after_full_rows = false,
+                                    .amps_in_out_heading = false,
+                                    .p_and_q_injections = false};
+  return v == FlowVariant::Regulated ? regulated : polar;
+}
+
 bool within_tolerance(float mismatch) {
   return std::fabs(mismatch) <= kFlowTolerance;
 }
@@ -83,7 +109,7 @@ FlowOutcome calcflow(NetworkCase& c, FlowVariant variant) {
 
   FlowOutcome outcome = FlowOutcome::SlackTooHigh;
   if (prepare_network(*E)) {
-    const bool converged = variant == FlowVariant::Regulated ? iterate_rectangular(*E) : iterate_polar(*E);
+    const bool converged = E->regulated() ? iterate_rectangular(*E) : iterate_polar(*E);
     outcome = converged ? FlowOutcome::Converged : FlowOutcome::NoConvergence;
   }
   output.close();
