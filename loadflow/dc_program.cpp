@@ -2,6 +2,7 @@
 
 #include "loadflow/example_network.h"
 #include "loadflow/findbusses.h"
+#include "loadflow/network_program.h"
 #include "platform/console.h"
 
 namespace loadflow {
@@ -246,35 +247,21 @@ int dc_main(DcVariant v) {
   readcase(c, plat::load_case_file(access).text, form);
 
   DcEditor editor(c, v);
-  editor.renumber();
-  EditorExit exit = editor.run();
-  for (;;) {
-    if (exit == EditorExit::Save) {
-      save_and_end(c, v);
-      return 0;
-    }
-    editor.renumber();
-    if (!dc_solve(c, v)) {
-      editor.renumber();
-      exit = editor.run();
-      continue;
-    }
-    const int end = dc_result_pages(c);
-    if (end == 0) return 0;  // abort: nothing saved, the screen stays as it is
-    if (end == 2) {
-      save_and_end(c, v);
-      return 0;
-    }
-    if (end == 1) {
-      editor.renumber();
-      exit = editor.run();
-      continue;
-    }
-    // Any other number: the next menu choice is read at once, over the result page.
-    int next = editor.choice;
-    plat::scan("%d", next);
-    exit = editor.dispatch(next);
-  }
+  return run_network_program({
+      .case_screen = editor_case_screen(editor),
+      .menu_choice = editor_menu_choice(editor),
+      .solve =
+          [&] {
+            editor.number_buses();
+            return dc_solve(c, v);
+          },
+      .result_pages = [&] { return dc_result_pages(c); },
+      .save =
+          [&] {
+            save_and_end(c, v);
+            return 0;
+          },
+  });
 }
 
 }  // namespace loadflow
