@@ -17,30 +17,24 @@ struct Script {
   std::deque<int> end_choices;
   std::string log;
 
+  template <typename T>
+  T next(const char* what, std::deque<T>& answers) {
+    log += what;
+    if (answers.empty()) {  // the loop asked more than the script holds: end it (Save, false, 0)
+      ADD_FAILURE() << "unscripted " << what;
+      return T{};
+    }
+    T a = answers.front();
+    answers.pop_front();
+    return a;
+  }
+
   loadflow::ProgramSteps steps() {
-    auto next_exit = [this](const char* what) {
-      log += what;
-      EditorExit e = exits.front();
-      exits.pop_front();
-      return e;
-    };
     return {
-        .case_screen = [=] { return next_exit("screen "); },
-        .menu_choice = [=] { return next_exit("menu "); },
-        .solve =
-            [this] {
-              log += "solve ";
-              bool ok = solved.front();
-              solved.pop_front();
-              return ok;
-            },
-        .result_pages =
-            [this] {
-              log += "pages ";
-              int e = end_choices.front();
-              end_choices.pop_front();
-              return e;
-            },
+        .case_screen = [this] { return next("screen ", exits); },
+        .menu_choice = [this] { return next("menu ", exits); },
+        .solve = [this] { return next("solve ", solved); },
+        .result_pages = [this] { return next("pages ", end_choices); },
         .save =
             [this] {
               log += "save";
