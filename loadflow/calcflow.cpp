@@ -10,6 +10,7 @@
 // |V_i|^2 = V_set^2; the polar variant works in (THETA, EC) with load buses only.
 // Phases: network preparation (calcflow_prepare.cpp), the passes (calcflow_rect.cpp,
 // calcflow_polar.cpp), line flows and losses (calcflow_results.cpp).
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -71,9 +72,10 @@ bool within_tolerance(float mismatch) {
 }
 
 std::string calcflow_refusal(const NetworkCase& c, FlowVariant variant) {
-  if (c.NBUSES < 1 || c.NBUSES > c.cap.buses)
+  // The case's capacity, and the engine's own tables.
+  if (c.NBUSES < 1 || c.NBUSES > std::min(c.cap.buses, FlowEngine::kBuses))
     return plat::format("The case has %d buses; no power flow.", c.NBUSES);
-  if (c.NLINES < 1 || c.NLINES > c.cap.lines)
+  if (c.NLINES < 1 || c.NLINES > std::min(c.cap.lines, FlowEngine::kLines))
     return plat::format("The case has %d lines; no power flow.", c.NLINES);
   if (c.Nslk < 1) return plat::format("The slack bus number %d names no bus; no power flow.", c.Nslk);
   if (c.Sbase == 0.0f) return "The base power is 0; no power flow.";

@@ -5,7 +5,7 @@
 #include "loadflow/case_file.h"
 #include "loadflow/clearlineat.h"
 #include "loadflow/findbusses.h"
-#include "loadflow/per_unit.h"
+#include "loadflow/percent_to_pu.h"
 #include "platform/console.h"
 
 namespace loadflow {

@@ -1,6 +1,6 @@
 #include "loadflow/case_file.h"
 
-#include "loadflow/per_unit.h"
+#include "loadflow/percent_to_pu.h"
 #include "loadflow/vclass.h"
 #include "platform/console.h"
 
