@@ -54,19 +54,19 @@ void save_and_end(const DcCase& c, DcVariant v) {
 
 // The DC reader's traces: LINTYPE where the code stands, its own injection line; the
 // line-end kV are kept as they are.
-void dc_line_trace(const std::string& file, const LineRecord& r) {
-  trace_line_record(file, r.LINTYPE, r);
-}
-
-void dc_injection_trace(const std::string& file, const NetworkCase& c) {
-  plat::tprintf("from %s %2d injections specified. Slack is bus= %s\n", file.c_str(), c.Ninj,
-                c.Saveslk.c_str());
-}
-
-const ReadSteps kDcReading{dc_line_trace, dc_injection_trace, nullptr};
-
 CaseForm dc_form(DcVariant v) {
-  return CaseForm{v == DcVariant::Area ? "dc_area.sss" : "dc_flow.sss", LineCode::LineNumber, kDcReading};
+  ReadSteps steps{
+      .after_line = [](const std::string& file, NetworkCase&, int,
+                       const LineRecord& r) { trace_line_record(file, r.LINTYPE, r); },
+      .after_injections =
+          [](const std::string& file, NetworkCase& c) {
+            plat::tprintf("from %s %2d injections specified. Slack is bus= %s\n", file.c_str(), c.Ninj,
+                          c.Saveslk.c_str());
+          },
+      .after_reading = {},
+  };
+  return CaseForm{v == DcVariant::Area ? "dc_area.sss" : "dc_flow.sss", LineCode::LineNumber,
+                  std::move(steps)};
 }
 
 void dc_example(DcCase& c, DcVariant v) {
