@@ -142,7 +142,7 @@ void flow_results(FlowEngine& E) {
     }
     E.file("\n   Calculated current into and out of the lines (amps)");
     E.file(E.traits.amps_in_out_heading ? "\nLine   Amps in      Amps out of line"
-                         : "\nLine     Amps in         Amps other end");
+                                        : "\nLine     Amps in         Amps other end");
     for (int L = 1; L <= E.NLIN; ++L) E.file("\n %3d %12.3f %12.3f ", L, E.AMPF[L], E.AMPT[L]);
   }
 
