@@ -15,8 +15,9 @@ namespace estimation {
 using loadflow::InjectionRecord;
 using loadflow::LineRecord;
 
+inline constexpr int kNameLength = static_cast<int>(Name15::max_length);
 inline constexpr loadflow::Capacity kSnapshotCapacity{CommonData::MAX_L, CommonData::MAX_B, kMaxInjections,
-                                                      static_cast<int>(Name15::max_length)};
+                                                      kNameLength, kNameLength};
 
 struct SnapshotFile {
   loadflow::CaseHeader header;
