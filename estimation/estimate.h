@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "estimation/measurement_table.h"
 #include "estimation/snapshot.h"
@@ -26,6 +27,12 @@ using SetWeights = std::function<void(MeasurementTable&, int NM)>;
 // tests the residuals and writes pwr_sys.est; the estimate is left in est.XSTATE and
 // the outcome in est.outcome. A file that cannot be written ends the program.
 void estimate(const Snapshot& s, Estimator& est, const SetWeights& setweights = {});
+
+// Why the snapshot cannot be estimated without dividing by zero (a base power that is
+// not above 0, a line of R = X = 0, a transformer tap of 0); empty when it can. The
+// snapshot reading and the dialogue refuse such values; estimate checks once more and
+// then runs nothing.
+std::string estimate_refusal(const Snapshot& s);
 
 // The flows and injections of the estimated state, p.u. (flows into the line at each
 // end), computed with the estimator's line model. A line or bus outside the estimate

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <complex>
+#include <filesystem>
 #include <memory>
 #include <regex>
 #include <string>
@@ -505,4 +506,67 @@ TEST(Estimate, TheLargestSnapshotTheTablesHoldFitsAndGivesItsState) {
   EXPECT_EQ(e.tab.T, estimation::kMaxEntries);
   EXPECT_EQ(e.outcome, EstimateOutcome::Converged);
   for (int i = 1; i <= 2 * e.NBUSES; ++i) EXPECT_NEAR(e.XSTATE[i], truth[i], 2e-6) << i;
+}
+
+TEST(Estimate, ASnapshotThatWouldDivideByZeroIsRefusedInOneLine) {
+  struct Case {
+    const char* name;
+    void (*spoil)(Snapshot&);
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"Sbase 0", [](Snapshot& s) { s.Sbase = 0; }, "The base power must be above 0 MW."},
+      {"Sbase negative", [](Snapshot& s) { s.Sbase = -1e8f; }, "The base power must be above 0 MW."},
+      {"jumper", [](Snapshot& s) { s.Rpu[4] = s.Xpu[4] = 0; },
+       "Line 4 has R = X = 0 and cannot be estimated."},
+      {"tap 0",
+       [](Snapshot& s) {
+         s.LINTYPE[2] = 2;
+         s.Ypu[2] = 0;
+       },
+       "Line 2 is a transformer with a tap of 0."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    harness::TempDir dir;
+    Snapshot snap = fixture::snapshot_of(fixture::solved_example());
+    c.spoil(snap);
+    EXPECT_EQ(estimation::estimate_refusal(snap), c.reason);
+    Result r = run(snap);
+    EXPECT_EQ(r.e->outcome, EstimateOutcome::NoConvergence);
+    EXPECT_EQ(r.report, std::string(c.reason) + "\n$\n");
+    EXPECT_EQ(r.trace, std::string(c.reason) + "\n");
+  }
+}
+
+TEST(Estimate, AFileThatCannotBeWrittenOrReadEndsTheProgramWithItsMessage) {
+  struct Case {
+    const char* in_the_way;  // a folder where the file should be, or the file removed
+    bool remove;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"pwr_sys.est", false, "Error in writing to pwr_sys.est\n"},
+      {"yyy", false, "Error in writing to yyy \n"},
+      {"busname.dat", true, "Error in reading busnames\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.in_the_way);
+    harness::TempDir dir;
+    const Snapshot snap = fixture::snapshot_of(fixture::solved_example());
+    if (c.remove)
+      std::remove(c.in_the_way);
+    else
+      std::filesystem::create_directory(c.in_the_way);
+    auto e = std::make_unique<Estimator>();
+    plat::CaptureScope cap;
+    int status = 0;
+    try {
+      estimation::estimate(snap, *e);
+    } catch (const plat::ProgramExit& x) {
+      status = x.status;
+    }
+    EXPECT_NE(status, 0);
+    EXPECT_TRUE(cap.trace().ends_with(c.message));
+  }
 }
