@@ -570,3 +570,51 @@ TEST(Estimate, AFileThatCannotBeWrittenOrReadEndsTheProgramWithItsMessage) {
     EXPECT_TRUE(cap.trace().ends_with(c.message));
   }
 }
+
+TEST(Estimate, TheTableListsInjectionsByPositionThenFlowsByLineThenPseudoMeasurements) {
+  harness::TempDir dir;
+  const Snapshot snap = fixture::snapshot_of(fixture::solved_example());
+  Estimator e;
+  build(snap, e);
+  const estimation::MeasurementTable& t = e.tab;
+  for (int m = 2; m <= t.NINJ; ++m) EXPECT_LE(t.MB[m - 1], t.MB[m]) << m;
+  for (int m = t.NINJ + 2; m <= t.NM; ++m) {
+    EXPECT_LE(t.ML[m - 1], t.ML[m]) << m;
+    if (t.ML[m - 1] == t.ML[m]) {
+      EXPECT_LE(t.MSIDE[m - 1], t.MSIDE[m]) << m;
+    }
+  }
+  for (int k = 1; k <= e.NLINES; ++k) {
+    const int m = t.NM + 3 * (k - 1) + 1, l = e.L_sav[k];
+    EXPECT_EQ(t.MT[m], estimation::kSusceptance);
+    EXPECT_FLOAT_EQ(t.ZM[m], -snap.Xpu[l] / (snap.Rpu[l] * snap.Rpu[l] + snap.Xpu[l] * snap.Xpu[l]));
+    EXPECT_EQ(t.MT[m + 1], estimation::kConductance);
+    EXPECT_EQ(t.MT[m + 2], estimation::kLineShunt);
+    EXPECT_FLOAT_EQ(t.ZM[m + 2], snap.Ypu[l]);
+  }
+  // Line 7 (TA138 - MAR138) runs from position 5 to the reference at 6 after the switch.
+  EXPECT_EQ(snap.MP1[7], 5);
+  EXPECT_EQ(snap.MQ1[7], 6);
+}
+
+TEST(Estimate, LineestReadsEachStatusWhereItsBusDataSit) {
+  // lineest's switch leaves the reference bus's data at index 5 with INJBUS[5] = 6:
+  // excluding the P status at 5 removes the reference bus's P, not that of bus 5.
+  harness::TempDir dir;
+  Snapshot snap = fixture::snapshot_of(fixture::solved_example(), Variant::lineest);
+  ASSERT_EQ(snap.INJBUS[5], 6);
+  snap.MSTAT[estimation::bus_status(5, estimation::MeasP)] = estimation::kExcluded;
+  Estimator e;
+  build(snap, e);
+  int P5 = 0, P6 = 0;
+  for (int m = 1; m <= e.tab.NINJ; ++m) {
+    if (e.tab.MT[m] != estimation::kRealPower) continue;
+    if (e.tab.MB[m] == 5) {
+      P5 = m;
+      EXPECT_FLOAT_EQ(e.tab.ZM[m], snap.PBUS[6] / snap.Sbase);
+    }
+    if (e.tab.MB[m] == 6) P6 = m;
+  }
+  EXPECT_NE(P5, 0);
+  EXPECT_EQ(P6, 0);
+}
