@@ -120,7 +120,8 @@ void close_report(plat::TextFile& report) {
 }  // namespace
 
 const EstimatorForm& estimator_form(Variant v) {
-  static constexpr EstimatorForm kStateEst{true, true}, kLineEst{false, false};
+  static constexpr EstimatorForm kStateEst{loadflow::ZeroPivot::Replace, true},
+      kLineEst{loadflow::ZeroPivot::Stop, false};
   return v == Variant::lineest ? kLineEst : kStateEst;
 }
 

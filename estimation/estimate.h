@@ -7,6 +7,7 @@
 
 #include "estimation/measurement_table.h"
 #include "estimation/snapshot.h"
+#include "loadflow/inverse.h"
 
 namespace estimation {
 
@@ -14,7 +15,7 @@ namespace estimation {
 struct EstimatorForm {
   // stateest replaces an exactly zero pivot of the gain matrix by 1.0e-5 and goes on;
   // lineest's inversion stops there.
-  bool replace_zero_pivot;
+  loadflow::ZeroPivot zero_pivot;
   bool ex_vector_trace;  // the "EX vector" lines of each pass
 };
 const EstimatorForm& estimator_form(Variant v);

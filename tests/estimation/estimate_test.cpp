@@ -55,6 +55,7 @@ StateError state_error(const fixture::Solved& s, const Snapshot& snap, const Est
 }  // namespace
 
 TEST(Estimate, NoiseFreeSnapshotsGiveThePowerFlowStateWithNoBadData) {
+  harness::TempDir dir;
   struct Case {
     const char* name;
     fixture::Solved solved;
@@ -68,7 +69,6 @@ TEST(Estimate, NoiseFreeSnapshotsGiveThePowerFlowStateWithNoBadData) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    harness::TempDir dir;
     ASSERT_TRUE(c.solved.converged);
     const Snapshot snap = fixture::snapshot_of(c.solved, c.variant);
     Result r = run(snap);
@@ -351,6 +351,7 @@ TEST(Estimate, AStateNothingMeasuresIsNamedAndNeverShowsAsANonNumber) {
       EXPECT_FALSE(std::regex_search(*text, std::regex("\\b(nan|inf)\\b")));
     if (v == Variant::stateest) {
       EXPECT_EQ(r.e->outcome, EstimateOutcome::Converged);
+      EXPECT_EQ(count(r.trace, "\n zero on diag "), 1);  // replaced by 1.0e-5 and reported once
     } else {
       EXPECT_EQ(r.e->outcome, EstimateOutcome::NoConvergence);
       EXPECT_TRUE(r.report.ends_with("its estimate is not determined\n$\n"));
