@@ -146,7 +146,7 @@ TEST(Estimate, EachMeasurementCorruptedInTurnIsNamedWorst) {
     if (r.e->outcome == EstimateOutcome::BadData && r.e->SAV_BAD[1] == m)
       ++named;
     else
-      missed += " " + std::to_string(m);
+      missed += plat::format(" %d", m);
   }
   std::printf("named worst: %d of %d; missed:%s\n", named, NM, missed.c_str());
   EXPECT_EQ(named, NM) << missed;
@@ -167,7 +167,7 @@ Snapshot bare_snapshot(int n, float V) {
     s.BSTAT[b] = s.INJSTAT[b] = 1;
     s.INJBUS[b] = b;
     s.VBUS[b] = V;
-    s.busname[b] = "BUS" + std::to_string(b);
+    s.busname[b] = plat::format("BUS%d", b);
   }
   std::string list;
   for (int j = 1; j <= n; ++j) list += plat::format("%4d %15s\n", j, s.busname[j].c_str());

@@ -59,7 +59,7 @@ inline Solved solved_example() {
 
 inline std::vector<std::string> numbered_names(int n, const char* prefix) {
   std::vector<std::string> names;
-  for (int i = 1; i <= n; ++i) names.push_back(prefix + std::to_string(i));
+  for (int i = 1; i <= n; ++i) names.push_back(plat::format("%s%d", prefix, i));
   return names;
 }
 
@@ -120,7 +120,7 @@ inline Snapshot snapshot_of(const Solved& s, estimation::Variant variant = estim
   for (int L = 1; L <= c.NLINES; ++L) {
     const float kVf = as_saved(c.VMAG[c.MP1[L]] * c.Vnominal, "%7.3f");
     const float kVt = as_saved(c.VMAG[c.MQ1[L]] * c.Vnominal, "%7.3f");
-    snap.Linename[L] = "LINE" + std::to_string(L);
+    snap.Linename[L] = plat::format("LINE%d", L);
     snap.MP1[L] = number(c.MP1[L], kVf);
     snap.MQ1[L] = number(c.MQ1[L], kVt);
     const float flows[4] = {as_saved(c.Pin[L] * S, "%6.3f"), as_saved(c.Qin[L] * S, "%6.3f"),
@@ -221,7 +221,7 @@ inline Snapshot largest_snapshot(estimation::StateVector& truth) {
   for (int b = 1; b <= NB; ++b) {
     s.BSTAT[b] = s.INJSTAT[b] = 1;
     s.INJBUS[b] = s.jumbus[b] = b;
-    s.busname[b] = "NODE" + std::to_string(b);
+    s.busname[b] = plat::format("NODE%d", b);
     s.INJNAME[b] = s.busname[b];
     s.MSTAT[bus_status(b, MeasI)] = kExcluded;
   }
@@ -229,7 +229,7 @@ inline Snapshot largest_snapshot(estimation::StateVector& truth) {
   auto add = [&](int from, int to) {
     const int l = ++s.NLINES;
     const float k = static_cast<float>(l % 7);
-    s.Linename[l] = "L" + std::to_string(l);
+    s.Linename[l] = plat::format("L%d", l);
     s.MP1[l] = from, s.MQ1[l] = to;
     s.LINTYPE[l] = 1;
     s.Rpu[l] = 0.01f + 0.002f * k, s.Xpu[l] = 0.05f + 0.01f * k, s.Ypu[l] = 0.01f;
