@@ -48,16 +48,9 @@ struct Tester {
     const bool flow = m > tab.NINJ;
     const float d = static_cast<float>(diagonal(m));
     const float w = tab.W[m];
-    float SD = 1000.0f;
-    bool no_deviation = !(d < 1.0f);
-    if (w != 0.0f && !no_deviation) {
-      const float variance = 1.0f / w - d;
-      if (variance > 0.0f && std::isfinite(variance))
-        SD = std::sqrt(variance);
-      else
-        no_deviation = true;
-    }
-    if (flow && no_deviation) plat::tprintf("VARIA= %7.3f at K1 =%3d\n", d, m);
+    bool usable = true;
+    const float SD = standard_deviation(w, d, usable);
+    if (flow && !usable) plat::tprintf("VARIA= %7.3f at K1 =%3d\n", d, m);
     const float error = std::fabs(tab.hX[m] - tab.ZM[m]) / SD;
     if (error > STEST) {
       if (!flow) {
@@ -132,6 +125,14 @@ void line_flow_summary(Tester& t) {
 }
 
 }  // namespace
+
+float standard_deviation(float W, float d, bool& usable) {
+  usable = d < 1.0f;  // false for a d that is not a number
+  if (W == 0.0f || !usable) return 1000.0f;
+  const float variance = 1.0f / W - d;
+  usable = variance > 0.0f && std::isfinite(variance);
+  return usable ? std::sqrt(variance) : 1000.0f;
+}
 
 void bad_data_report(const Snapshot& snap, Estimator& e, float STEST, plat::TextFile& report) {
   Tester t{snap, e, STEST, report, {}};

@@ -106,21 +106,50 @@ bool iterate(const Snapshot& snap, Estimator& e, const EstimatorForm& form, plat
   return false;
 }
 
+[[noreturn]] void report_failure() {
+  plat::tprintf("Error in writing to pwr_sys.est\n");
+  plat::exit_program(1);
+}
+
+// The report ends in the line "$", where its viewer stops.
+void close_report(plat::TextFile& report) {
+  report.puts("$\n");
+  if (!report.close()) report_failure();
+}
+
 }  // namespace
 
 const EstimatorForm& estimator_form(Variant v) {
-  static constexpr EstimatorForm kStateEst{true, true}, kLineEst{false, false};
+  static constexpr EstimatorForm kStateEst{loadflow::ZeroPivot::Replace, true},
+      kLineEst{loadflow::ZeroPivot::Stop, false};
   return v == Variant::lineest ? kLineEst : kStateEst;
+}
+
+std::string estimate_refusal(const Snapshot& s) {
+  if (!(s.Sbase > 0.0f) || !std::isfinite(s.Sbase)) return "The base power must be above 0 MW.";
+  for (int l = 1; l <= s.Liin; ++l) {
+    const float D = s.Rpu[l] * s.Rpu[l] + s.Xpu[l] * s.Xpu[l];
+    if (!(D > 0.0f) || !std::isfinite(D))
+      return plat::format("Line %d has R = X = 0 and cannot be estimated.", l);
+    if (s.LINTYPE[l] == 2 && (s.Ypu[l] == 0.0f || !std::isfinite(s.Ypu[l])))
+      return plat::format("Line %d is a transformer with a tap of 0.", l);
+  }
+  return "";
 }
 
 void estimate(const Snapshot& snap, Estimator& e, const SetWeights& setweights) {
   plat::TextFile report;
-  if (!report.open("pwr_sys.est", plat::TextFile::Replace)) {
-    plat::tprintf("Error in writing to pwr_sys.est\n");
-    plat::exit_program(1);
-  }
+  if (!report.open("pwr_sys.est", plat::TextFile::Replace)) report_failure();
   e.outcome = EstimateOutcome::NotRun;
   e.iterations = 0;
+  const std::string refusal = estimate_refusal(snap);
+  if (!refusal.empty()) {
+    plat::tprintf("%s\n", refusal.c_str());
+    report.printf("%s\n", refusal.c_str());
+    e.outcome = EstimateOutcome::NoConvergence;
+    close_report(report);
+    return;
+  }
   build_measurements(snap, e, snap.STEST);
   MeasurementTable& m = e.tab;
   report.printf(" Number of measurements = %3d\n", m.NM);
@@ -141,11 +170,7 @@ void estimate(const Snapshot& snap, Estimator& e, const SetWeights& setweights) 
     plat::tprintf(" NO CONV S.E. \n");
   }
   plat::tprintf("\n");
-  report.puts("$\n");
-  if (!report.close()) {
-    plat::tprintf("Error in writing to pwr_sys.est\n");
-    plat::exit_program(1);
-  }
+  close_report(report);
 }
 
 }  // namespace estimation

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "estimation/measurement_table.h"
 #include "estimation/snapshot.h"
+#include "loadflow/inverse.h"
 
 namespace estimation {
 
@@ -13,7 +15,7 @@ namespace estimation {
 struct EstimatorForm {
   // stateest replaces an exactly zero pivot of the gain matrix by 1.0e-5 and goes on;
   // lineest's inversion stops there.
-  bool replace_zero_pivot;
+  loadflow::ZeroPivot zero_pivot;
   bool ex_vector_trace;  // the "EX vector" lines of each pass
 };
 const EstimatorForm& estimator_form(Variant v);
@@ -26,6 +28,12 @@ using SetWeights = std::function<void(MeasurementTable&, int NM)>;
 // tests the residuals and writes pwr_sys.est; the estimate is left in est.XSTATE and
 // the outcome in est.outcome. A file that cannot be written ends the program.
 void estimate(const Snapshot& s, Estimator& est, const SetWeights& setweights = {});
+
+// Why the snapshot cannot be estimated without dividing by zero (a base power that is
+// not above 0, a line of R = X = 0, a transformer tap of 0); empty when it can. The
+// snapshot reading and the dialogue refuse such values; estimate checks once more and
+// then runs nothing.
+std::string estimate_refusal(const Snapshot& s);
 
 // The flows and injections of the estimated state, p.u. (flows into the line at each
 // end), computed with the estimator's line model. A line or bus outside the estimate

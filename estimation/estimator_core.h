@@ -57,6 +57,11 @@ bool info(const Snapshot& snap, Estimator& e, const EstimatorForm& form, plat::T
 // of a converged run.
 void bad_data_report(const Snapshot& snap, Estimator& e, float STEST, plat::TextFile& report);
 
+// The standard deviation of a residual of weight W whose measurement has d (its
+// diagonal element of H0 G^-1 H0^T): sqrt(1/W - d), or 1000 when there is none
+// (weight 0; d >= 1 or 1/W - d not positive, which also clear `usable`).
+float standard_deviation(float W, float d, bool& usable);
+
 // The name of estimation bus `bus` in busname.dat; the program ends when the file
 // cannot be read.
 std::string busname_of(int bus);

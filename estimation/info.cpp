@@ -14,35 +14,6 @@
 namespace estimation {
 namespace {
 
-// Gauss-Jordan in place as loadflow::inverse, except that an exactly zero pivot is
-// reported once and replaced by 1.0e-5, so the elimination goes on.
-void inverse_replacing_zero_pivot(loadflow::RealMatrix& A, int n) {
-  constexpr float kZeroPivot = 1.0e-5f;
-  for (int k = 1; k <= n; ++k) {
-    if (A(k, k) == 0.0f) {
-      if (n > 1) plat::tprintf("\n zero on diag %3d %7.3f %7.3f \n", k, kZeroPivot, A(k, k == 1 ? 2 : 1));
-      A(k, k) = kZeroPivot;
-    }
-    const float pivot = A(k, k);
-    for (int i = 1; i <= n; ++i) {
-      if (i == k) continue;
-      for (int j = 1; j <= n; ++j) {
-        if (j == k) continue;
-        A(i, j) = static_cast<float>(A(i, j) - static_cast<double>(A(i, k)) * A(k, j) / pivot);
-      }
-    }
-    const float p = static_cast<float>(-1.0 / pivot);
-    A(k, k) = p;
-    for (int l = 1; l <= n; ++l) {
-      if (l == k) continue;
-      A(l, k) = static_cast<float>(static_cast<double>(A(l, k)) * p);
-      A(k, l) = static_cast<float>(static_cast<double>(A(k, l)) * p);
-    }
-  }
-  for (int i = 1; i <= n; ++i)
-    for (int j = 1; j <= n; ++j) A(i, j) = -A(i, j);
-}
-
 void report_undetermined(Estimator& e, plat::TextFile& report) {
   for (const UndeterminedState& u : e.undetermined) {
     const std::string name = busname_of(e.BUSLIST[u.position]);
@@ -111,11 +82,7 @@ bool info(const Snapshot& snap, Estimator& e, const EstimatorForm& form, plat::T
   report_undetermined(e, report);
 
   plat::tprintf("call inverse NNS-N_EL=%3d\n", NNS - e.N_EL);
-  bool ok = true;
-  if (form.replace_zero_pivot)
-    inverse_replacing_zero_pivot(e.Info, n);
-  else
-    ok = loadflow::inverse(e.Info, n);
+  bool ok = loadflow::inverse(e.Info, n, form.zero_pivot);
   for (int r = 1; r <= n && ok; ++r)
     for (int c = 1; c <= n && ok; ++c) ok = std::isfinite(e.Info(r, c));
 

@@ -6,15 +6,18 @@
 // moved last and busname.dat written.
 #pragma once
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "estimation/estimator_core.h"
 #include "estimation/snapshot.h"
 #include "loadflow/calcflow.h"
 #include "platform/console.h"
-#include "tests/harness/session.h"
+#include "platform/files.h"
 #include "tests/loadflow/fixtures/engine/cases.h"
 
 namespace fixture {
@@ -56,7 +59,7 @@ inline Solved solved_example() {
 
 inline std::vector<std::string> numbered_names(int n, const char* prefix) {
   std::vector<std::string> names;
-  for (int i = 1; i <= n; ++i) names.push_back(prefix + std::to_string(i));
+  for (int i = 1; i <= n; ++i) names.push_back(plat::format("%s%d", prefix, i));
   return names;
 }
 
@@ -77,6 +80,14 @@ inline void solved_injection(const NetworkCase& c, int b, double& P, double& Q) 
     if (c.MP1[L] == b) P += c.Pin[L], Q += c.Qin[L];
     if (c.MQ1[L] == b) P += c.Pout[L], Q += c.Qout[L];
   }
+}
+
+// busname.dat of the snapshot's buses in the current directory.
+inline void write_busname_list(const Snapshot& snap) {
+  plat::TextFile f;
+  if (!f.open("busname.dat", plat::TextFile::Replace)) return;
+  for (int j = 1; j <= snap.NBUSES; ++j) f.printf("%4d %15s\n", j, snap.busname[j].c_str());
+  f.close();
 }
 
 // The snapshot of the solved case as stateest or lineest takes it in, reference bus
@@ -109,7 +120,7 @@ inline Snapshot snapshot_of(const Solved& s, estimation::Variant variant = estim
   for (int L = 1; L <= c.NLINES; ++L) {
     const float kVf = as_saved(c.VMAG[c.MP1[L]] * c.Vnominal, "%7.3f");
     const float kVt = as_saved(c.VMAG[c.MQ1[L]] * c.Vnominal, "%7.3f");
-    snap.Linename[L] = "LINE" + std::to_string(L);
+    snap.Linename[L] = plat::format("LINE%d", L);
     snap.MP1[L] = number(c.MP1[L], kVf);
     snap.MQ1[L] = number(c.MQ1[L], kVt);
     const float flows[4] = {as_saved(c.Pin[L] * S, "%6.3f"), as_saved(c.Qin[L] * S, "%6.3f"),
@@ -183,9 +194,7 @@ inline Snapshot snapshot_of(const Solved& s, estimation::Variant variant = estim
       snap.MSTAT[line_status(L, e, MeasI)] = kExcluded;
       if (variant == Variant::lineest) snap.MSTAT[line_status(L, e, MeasV)] = kExcluded;
     }
-  std::string list;
-  for (int j = 1; j <= N; ++j) list += plat::format("%4d %15s\r\n", j, snap.busname[j].c_str());
-  harness::write_file("busname.dat", list);
+  write_busname_list(snap);
   return snap;
 }
 
@@ -194,6 +203,66 @@ inline int engine_bus(const Solved& s, const Snapshot& snap, int k) {
   for (int b = 1; b <= s.c.NBUSES; ++b)
     if (s.c.busname[b].str() == snap.busname[k].str()) return b;
   return 0;
+}
+
+// The largest snapshot the tables hold: 21 buses, 52 lines (a ring, chords to the bus
+// after next and to the fifth bus on), every P, Q and V of every bus and line end
+// measured, the values those of a known state through the estimator's line model.
+// Bus 21 is the reference. truth receives the state.
+inline Snapshot largest_snapshot(estimation::StateVector& truth) {
+  using namespace estimation;
+  constexpr int NB = CommonData::MAX_B;
+  Snapshot s;
+  s.MSTAT.fill(kAvailable);
+  s.NBUSES = NB;
+  s.Nslk = s.NslkRecord = NB;
+  s.Sbase = 1e8f;
+  s.Vnominal = 138.0f;
+  for (int b = 1; b <= NB; ++b) {
+    s.BSTAT[b] = s.INJSTAT[b] = 1;
+    s.INJBUS[b] = s.jumbus[b] = b;
+    s.busname[b] = plat::format("NODE%d", b);
+    s.INJNAME[b] = s.busname[b];
+    s.MSTAT[bus_status(b, MeasI)] = kExcluded;
+  }
+  s.Ninj = NB;
+  auto add = [&](int from, int to) {
+    const int l = ++s.NLINES;
+    const float k = static_cast<float>(l % 7);
+    s.Linename[l] = plat::format("L%d", l);
+    s.MP1[l] = from, s.MQ1[l] = to;
+    s.LINTYPE[l] = 1;
+    s.Rpu[l] = 0.01f + 0.002f * k, s.Xpu[l] = 0.05f + 0.01f * k, s.Ypu[l] = 0.01f;
+    s.LMEAS[2 * l - 1] = s.LMEAS[2 * l] = 1;
+    for (End e : {FromEnd, ToEnd}) s.MSTAT[line_status(l, e, MeasI)] = kExcluded;
+  };
+  for (int b = 1; b <= NB; ++b) add(b, b % NB + 1);
+  for (int b = 1; b <= NB; ++b) add(b, (b + 1) % NB + 1);
+  for (int b = 1; b <= 10; ++b) add(b, b + 5);
+  s.Liin = s.NLINES;
+  for (int b = 1; b <= NB; ++b) {
+    truth[b] = 1.0f + 0.02f * std::sin(static_cast<float>(b));
+    truth[NB + b] = b == NB ? 0.0f : -0.01f * static_cast<float>(b % 9);
+  }
+  s.V_REF = truth[NB];
+  auto e = std::make_unique<Estimator>();
+  {
+    plat::CaptureScope quiet;
+    build_measurements(s, *e, s.STEST);
+  }
+  e->XSTATE = truth;
+  const EstimatedFlows f = estimated_flows(s, *e);
+  for (int l = 1; l <= s.NLINES; ++l) {
+    s.Pin[l] = f.Pin[l] * s.Sbase, s.Qin[l] = f.Qin[l] * s.Sbase;
+    s.Pout[l] = f.Pout[l] * s.Sbase, s.Qout[l] = f.Qout[l] * s.Sbase;
+    s.Vfrom[l] = truth[s.MP1[l]], s.Vto[l] = truth[s.MQ1[l]];
+  }
+  for (int b = 1; b <= NB; ++b) {
+    s.PBUS[b] = f.P[b] * s.Sbase, s.QBUS[b] = f.Q[b] * s.Sbase;
+    s.VBUS[b] = truth[b];
+  }
+  write_busname_list(s);
+  return s;
 }
 
 }  // namespace fixture
