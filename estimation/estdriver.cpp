@@ -1,6 +1,7 @@
 #include "estimation/estdriver.h"
 
 #include "estimation/switchslack.h"
+#include "loadflow/degrees.h"
 #include "platform/console.h"
 #include "platform/date.h"
 #include "platform/files.h"
@@ -75,8 +76,6 @@ void setweights(MeasurementTable& m, int NM) {
 
 namespace {
 
-constexpr double kDegreesPerRadian = 57.3;
-
 // The injection record that names the bus at the last position, the reference.
 int reference_record(const Snapshot& s) {
   for (int k = 1; k <= s.Ninj; ++k)
@@ -122,8 +121,8 @@ void save_estimate(const Snapshot& s, const Estimator& est) {
     for (int p = 1; p <= est.NBUSES; ++p) {
       const int bus = est.BUSLIST[p];
       f.printf(" %s V= %7.4f kV, angle = %7.5f deg Pin= %7.4f Qin = %7.4f\n", s.busname[bus].c_str(),
-               est.XSTATE[p] * s.Vnominal, est.XSTATE[est.NBUSES + p] * kDegreesPerRadian, flows.P[bus] * S,
-               flows.Q[bus] * S);
+               est.XSTATE[p] * s.Vnominal, est.XSTATE[est.NBUSES + p] * loadflow::kDegreesPerRadian,
+               flows.P[bus] * S, flows.Q[bus] * S);
     }
   });
 }

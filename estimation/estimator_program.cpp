@@ -8,8 +8,10 @@
 #include "estimation/switchslack.h"
 #include "loadflow/clearlineat.h"
 #include "loadflow/example_network.h"
+#include "loadflow/network_program.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/text.h"
 
 namespace estimation {
 
@@ -52,8 +54,10 @@ struct Dialogue {
   void setup();
   void results();
   void run() { estdriver(s, *est); }
-  bool view();  // true: read the next menu choice at once
-  [[noreturn]] void save_and_end();
+  int view();  // the end choice: 0 abort, 2 save, any other a menu choice next
+  int save_and_end();
+  loadflow::EditorExit choose(bool show);
+  bool run_before_save = false;
   void bus_table_row(int i, const Name15& name, int entry, bool slack);
 };
 
@@ -142,9 +146,8 @@ void Dialogue::setup() {
     plat::cputs("\r\n Input new Sbase (MW)  space Vnominal (kV):");
     float mw = 0, kv = 0;
     const int got = plat::scan("%f %f", mw, kv);
-    const float va = mw * 1e6f;
-    if (got == 2 && mw > 0 && kv > 0 && std::isfinite(va) && std::isfinite(kv)) {
-      s.Sbase = va;
+    if (got == 2 && mw > 0 && kv > 0 && plat::within_float_limit(mw * 1e6) && plat::within_float_limit(kv)) {
+      s.Sbase = mw * 1e6f;
       s.Vnominal = s.Vbase = kv;
       s.BSMW = s.Sbase / 1e6f;
     } else {
@@ -198,7 +201,7 @@ void Dialogue::results() {
   plat::getch();
 }
 
-bool Dialogue::view() {
+int Dialogue::view() {
   for (;;) {
     plat::textcolor(plat::LIGHTGREEN);
     plat::textbackground(plat::BLUE);
@@ -215,25 +218,41 @@ bool Dialogue::view() {
     plat::cputs("\r\n Enter 0 to abort, 1 to view again, 2 to save solution in stat_est.sss: ");
     row += 3;
     plat::scan("%d", endchoice);
-    switch (endchoice) {
-      case 0:
-        plat::exit_program(0);
-      case 1:
-        continue;
-      case 2:
-        save_and_end();
-      default:
-        return true;
-    }
+    if (endchoice != 1) return endchoice;  // 1 views the report again
   }
 }
 
-void Dialogue::save_and_end() {
+int Dialogue::save_and_end() {
+  if (run_before_save) run();
   save_estimate(s, *est);
-  plat::textcolor(plat::WHITE);
-  plat::textbackground(plat::BLACK);
-  plat::clrscr();
-  plat::exit_program(0);
+  plat::leave_console();
+  return 0;
+}
+
+// Menu choices until one leads to a run: the setup or the results (a run and the viewer
+// follow), or 0 (a run and the save).
+loadflow::EditorExit Dialogue::choose(bool show) {
+  for (;;) {
+    if (show) snapshot_screen();
+    show = true;
+    plat::discard_input();
+    if (plat::scan("%d", choice) != 1) continue;
+    if (choice > s.Liin) plat::exit_program(0);
+    if (choice <= -2) {
+      setup();
+      return loadflow::EditorExit::Solve;
+    }
+    if (choice == -1) {
+      results();
+      return loadflow::EditorExit::Solve;
+    }
+    if (choice == 0) {
+      clearlineat(1, row + 2);
+      run_before_save = true;
+      return loadflow::EditorExit::Save;
+    }
+    change_line(choice);
+  }
 }
 
 void write_example(plat::TextFile& f) {
@@ -276,29 +295,12 @@ int estimator_main(Variant v) {
   write_busname_dat(*s);
 
   Dialogue d{*s, std::make_unique<Estimator>(), dialogue_form(v)};
-  bool show = true;
-  for (;;) {
-    if (show) d.snapshot_screen();
-    show = true;
-    plat::discard_input();
-    if (plat::scan("%d", d.choice) != 1) continue;
-    const int choice = d.choice;
-    if (choice > s->Liin) plat::exit_program(0);
-    if (choice <= -2) {
-      d.setup();
-    } else if (choice == -1) {
-      d.results();
-    } else if (choice == 0) {
-      clearlineat(1, d.row + 2);
-      d.run();
-      d.save_and_end();
-    } else {
-      d.change_line(choice);
-      continue;
-    }
-    d.run();
-    show = !d.view();
-  }
+  return loadflow::run_network_program({[&] { return d.choose(true); }, [&] { return d.choose(false); },
+                                        [&] {
+                                          d.run();
+                                          return true;
+                                        },
+                                        [&] { return d.view(); }, [&] { return d.save_and_end(); }});
 }
 
 }  // namespace estimation

@@ -10,9 +10,11 @@
 #include "estimation/snapshot_file.h"
 #include "estimation/snapshot_screen.h"
 #include "loadflow/clearlineat.h"
+#include "loadflow/network_program.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/random.h"
+#include "platform/text.h"
 
 namespace estimation {
 
@@ -217,7 +219,7 @@ void reference_and_bases(SnapEdit& e) {
     float mw = 0, kv = 0;
     plat::scan("%f", mw);
     plat::scan("%f", kv);
-    if (mw > 0 && kv > 0 && std::isfinite(mw * 1e6f) && std::isfinite(kv)) {
+    if (mw > 0 && kv > 0 && plat::within_float_limit(mw * 1e6) && plat::within_float_limit(kv)) {
       e.Sbase = mw * 1e6f;
       e.Vnominal = kv;
     } else {
@@ -341,8 +343,8 @@ void write_line(plat::TextFile& f, const SnapEdit& e, int i, const char* fmt) {
            e.VBUS[e.MP1[i]], e.VBUS[e.MQ1[i]]);
 }
 
-// True: read the next menu choice at once; false: show the screen again.
-bool modified_pages(SnapEdit& e) {
+// The end choice: 0 abort, 1 the screen again, 2 save, any other a menu choice next.
+int modified_pages(SnapEdit& e) {
   plat::textcolor(plat::LIGHTGREEN);
   plat::textbackground(plat::BLUE);
   plat::clrscr();
@@ -373,7 +375,7 @@ bool modified_pages(SnapEdit& e) {
   plat::cputs("\r\n");
   plat::cputs("\r\n Enter 0 to abort, 1 for a new case, 2 to save results in p_flow.sss: ");
   plat::scan("%d", e.endchoice);
-  return e.endchoice != 1;
+  return e.endchoice;
 }
 
 // The injection record that names the reference bus; the one read when none does, so
@@ -384,7 +386,7 @@ int reference_record(const SnapEdit& e) {
   return e.Nslk;
 }
 
-[[noreturn]] void save_and_end(const SnapEdit& e) {
+int save_and_end(const SnapEdit& e) {
   plat::save_case_file(kSnapshotFile, [&](plat::TextFile& f) {
     plat::tputs("After trying to open p_flow.sss\n");
     f.printf("%3d %3d\n", e.NLINES, e.Trin);
@@ -402,10 +404,31 @@ int reference_record(const SnapEdit& e) {
     for (int i = 1; i <= e.NBUSES; ++i)
       f.printf(" %10s %7.4f  %7.4f deg.\r\n", e.busname[i].c_str(), e.PBUS[i], e.QBUS[i]);
   });
-  plat::textcolor(plat::WHITE);
-  plat::textbackground(plat::BLACK);
-  plat::clrscr();
-  plat::exit_program(0);
+  plat::leave_console();
+  return 0;
+}
+
+// Menu choices until one leads to the modified-snapshot pages (-3, -2, -1) or the save.
+loadflow::EditorExit choose(SnapEdit& e, bool show) {
+  for (;;) {
+    if (show) snapshot_screen(e);
+    show = true;
+    if (plat::scan("%2d", e.choice) != 1) continue;
+    const int choice = e.choice;
+    if (choice <= -4 || choice > e.NLINES) plat::exit_program(0);
+    if (choice == 0) {
+      clearlineat(1, e.row + 2);
+      return loadflow::EditorExit::Save;
+    }
+    if (choice >= 1) {
+      if (change_line(e)) read(e);
+      continue;
+    }
+    if (choice == -3) noise(e);
+    if (choice == -2) specified_injections(e);
+    if (choice == -1) reference_and_bases(e);
+    return loadflow::EditorExit::Solve;
+  }
 }
 
 }  // namespace
@@ -416,28 +439,7 @@ int snapedit_main() {
   using namespace estimation;
   auto e = std::make_unique<SnapEdit>();
   read(*e);
-  bool show = true;
-  for (;;) {
-    if (show) snapshot_screen(*e);
-    show = true;
-    if (plat::scan("%2d", e->choice) != 1) continue;
-    const int choice = e->choice;
-    if (choice <= -4 || choice > e->NLINES) plat::exit_program(0);
-    if (choice == 0) {
-      clearlineat(1, e->row + 2);
-      save_and_end(*e);
-    }
-    if (choice >= 1) {
-      if (change_line(*e)) read(*e);
-      continue;
-    }
-    if (choice == -3) noise(*e);
-    if (choice == -2) specified_injections(*e);
-    if (choice == -1) reference_and_bases(*e);
-    if (modified_pages(*e)) {
-      if (e->endchoice == 0) plat::exit_program(0);
-      if (e->endchoice == 2) save_and_end(*e);
-      show = false;
-    }
-  }
+  return loadflow::run_network_program({[&] { return choose(*e, true); }, [&] { return choose(*e, false); },
+                                        [] { return true; }, [&] { return modified_pages(*e); },
+                                        [&] { return save_and_end(*e); }});
 }
