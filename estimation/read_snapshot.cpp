@@ -79,9 +79,7 @@ void check_snapshot(plat::FieldReader& in, const SnapshotFile& f, Variant v) {
     check_line(in, i, f.lines[i], v);
     number_line_ends(in, i, f.lines[i], names, n, from, to, {});
   }
-  in.record("base record");
-  if (!(f.base.Vnominal > 0)) in.fail("Vnominal", "must be above 0 kV");
-  if (!(f.base.Sbase > 0)) in.fail("Sbase", "must be above 0 VA");
+  check_bases(in, f.base);
   if (f.base.Nslk < 1 || f.base.Nslk > f.base.Ninj)
     in.fail("Nslk", "no injection record " + std::to_string(f.base.Nslk));
   if (find_bus(names, n, f.injections[f.base.Nslk].bus.str()) == 0)

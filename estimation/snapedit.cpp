@@ -78,6 +78,7 @@ void read(SnapEdit& e) {
   }
   plat::FieldReader in(*text, kSnapshotFile);
   const SnapshotFile f = read_snapshot_file(in);
+  check_bases(in, f.base);
 
   e.NBUSES = 0;
   e.Trin = 0;

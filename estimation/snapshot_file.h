@@ -31,6 +31,10 @@ struct SnapshotFile {
 // the record and the field. `in` stays usable to refuse a record on other grounds.
 SnapshotFile read_snapshot_file(plat::FieldReader& in);
 
+// Refuses, through `in`, a base record whose Vnominal or Sbase is not above 0: voltages
+// in p.u. and powers in p.u. are divided by them.
+void check_bases(plat::FieldReader& in, const loadflow::BaseRecord& b);
+
 // The estimators' bus numbering of line record i: each end's name is looked up among
 // the buses numbered before this record (letter case aside), and a new one becomes bus
 // NBUSES + 1, from end first; on_new(end, bus) runs right after a bus is added. A 22nd

@@ -221,4 +221,11 @@ TEST(SnapeditProgram, RealExecutableOnAPflowSnapshotAndItsFailures) {
   r = harness::run_program("snapedit", "0\n", empty.path());
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(has(r.out, "p_flow.sss: line record 1: Vto: missing (the file ends early)"));
+
+  const std::string zero_kV = "  1   0\n  1 L1  1  1 1 -1 -1 A B 1 1 1 1 138 138\n  1 1 0 1e8\nA 1 1\n";
+  harness::write_file("p_flow.sss", zero_kV);
+  r = harness::run_program("snapedit", "0\n", empty.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(has(r.out, "p_flow.sss: base record: Vnominal: must be above 0 kV"));
+  EXPECT_EQ(harness::read_text("p_flow.sss"), zero_kV);
 }
