@@ -135,21 +135,34 @@ TEST(Estimate, AGrossErrorIsTheWorstResidualAndStandsBeforeItsRow) {
 
 TEST(Estimate, EachMeasurementCorruptedInTurnIsNamedWorst) {
   harness::TempDir dir;
-  const Snapshot snap = fixture::snapshot_of(fixture::solved_example());
-  Result clean = run(snap);
-  const int NM = clean.e->tab.NM;
-  int named = 0;
-  std::string missed;
-  for (int m = 1; m <= NM; ++m) {
-    // 0.2 p.u.: 20 MW, 20 MVAR or 0.2 p.u. of voltage.
-    Result r = run_with(snap, [&](estimation::MeasurementTable& t, int) { t.ZM[m] += 0.2f; });
-    if (r.e->outcome == EstimateOutcome::BadData && r.e->SAV_BAD[1] == m)
-      ++named;
-    else
-      missed += plat::format(" %d", m);
+  struct Case {
+    const char* name;
+    fixture::Solved solved;
+    Variant variant;
+  };
+  const Case cases[] = {
+      {"example", fixture::solved_example(), Variant::stateest},
+      {"example lineest", fixture::solved_example(), Variant::lineest},
+      {"14 buses", fixture::solved_fourteen_bus(), Variant::stateest},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Snapshot snap = fixture::snapshot_of(c.solved, c.variant);
+    Result clean = run(snap);
+    const int NM = clean.e->tab.NM;
+    int named = 0;
+    std::string missed;
+    for (int m = 1; m <= NM; ++m) {
+      // 0.2 p.u.: 20 MW, 20 MVAR or 0.2 p.u. of voltage.
+      Result r = run_with(snap, [&](estimation::MeasurementTable& t, int) { t.ZM[m] += 0.2f; });
+      if (r.e->outcome == EstimateOutcome::BadData && r.e->SAV_BAD[1] == m)
+        ++named;
+      else
+        missed += plat::format(" %d", m);
+    }
+    std::printf("%s: named worst %d of %d; missed:%s\n", c.name, named, NM, missed.c_str());
+    EXPECT_EQ(named, NM) << missed;
   }
-  std::printf("named worst: %d of %d; missed:%s\n", named, NM, missed.c_str());
-  EXPECT_EQ(named, NM) << missed;
 }
 
 namespace {
