@@ -352,14 +352,12 @@ TEST(Estimate, AStateNothingMeasuresIsNamedAndNeverShowsAsANonNumber) {
         for (auto q : {estimation::MeasP, estimation::MeasQ})
           snap.MSTAT[estimation::line_status(l, end, q)] = estimation::kExcluded;
     Result r = run(snap);
-    const std::string angle =
-        "The measurements do not determine the angle of bus LNLTAP: its estimate is not determined\n";
-    const std::string voltage =
-        "The measurements do not determine the voltage of bus LNLTAP: its estimate is not determined\n";
-    EXPECT_EQ(count(r.trace, angle), 1);
-    EXPECT_EQ(count(r.report, angle), 1);
-    EXPECT_EQ(count(r.report, voltage), v == Variant::lineest ? 1 : 0);
-    EXPECT_EQ(count(r.report, "The measurements do not determine"), v == Variant::lineest ? 2 : 1);
+    const std::string line = plat::format(
+        "The measurements do not determine the %s of bus LNLTAP: its estimate is not determined\n",
+        v == Variant::lineest ? "voltage and angle" : "angle");
+    EXPECT_EQ(count(r.trace, line), 1);
+    EXPECT_EQ(count(r.report, line), 1);
+    EXPECT_EQ(count(r.report, "The measurements do not determine"), 1);
     for (const std::string* text : {&r.trace, &r.report})
       EXPECT_FALSE(std::regex_search(*text, std::regex("\\b(nan|inf)\\b")));
     if (v == Variant::stateest) {
