@@ -14,14 +14,21 @@
 namespace estimation {
 namespace {
 
-void report_undetermined(Estimator& e, plat::TextFile& report) {
-  for (const UndeterminedState& u : e.undetermined) {
-    const std::string name = busname_of(e.BUSLIST[u.position]);
-    const char* what = u.angle ? "angle" : "voltage";
-    plat::tprintf("The measurements do not determine the %s of bus %s: its estimate is not determined\n",
-                  what, name.c_str());
-    report.printf("The measurements do not determine the %s of bus %s: its estimate is not determined\n",
-                  what, name.c_str());
+// One line per bus that has a state nothing measures.
+void report_undetermined(const Estimator& e, plat::TextFile& report) {
+  for (int p = 1; p <= e.NBUSES; ++p) {
+    bool V = false, theta = false;
+    for (const UndeterminedState& u : e.undetermined)
+      if (u.position == p) (u.angle ? theta : V) = true;
+    if (!V && !theta) continue;
+    const std::string line =
+        plat::format("The measurements do not determine the %s of bus %s: its estimate is not determined\n",
+                     V && theta ? "voltage and angle"
+                     : V        ? "voltage"
+                                : "angle",
+                     busname_of(e.BUSLIST[p]).c_str());
+    plat::tputs(line);
+    report.puts(line);
   }
 }
 

@@ -135,21 +135,34 @@ TEST(Estimate, AGrossErrorIsTheWorstResidualAndStandsBeforeItsRow) {
 
 TEST(Estimate, EachMeasurementCorruptedInTurnIsNamedWorst) {
   harness::TempDir dir;
-  const Snapshot snap = fixture::snapshot_of(fixture::solved_example());
-  Result clean = run(snap);
-  const int NM = clean.e->tab.NM;
-  int named = 0;
-  std::string missed;
-  for (int m = 1; m <= NM; ++m) {
-    // 0.2 p.u.: 20 MW, 20 MVAR or 0.2 p.u. of voltage.
-    Result r = run_with(snap, [&](estimation::MeasurementTable& t, int) { t.ZM[m] += 0.2f; });
-    if (r.e->outcome == EstimateOutcome::BadData && r.e->SAV_BAD[1] == m)
-      ++named;
-    else
-      missed += plat::format(" %d", m);
+  struct Case {
+    const char* name;
+    fixture::Solved solved;
+    Variant variant;
+  };
+  const Case cases[] = {
+      {"example", fixture::solved_example(), Variant::stateest},
+      {"example lineest", fixture::solved_example(), Variant::lineest},
+      {"14 buses", fixture::solved_fourteen_bus(), Variant::stateest},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Snapshot snap = fixture::snapshot_of(c.solved, c.variant);
+    Result clean = run(snap);
+    const int NM = clean.e->tab.NM;
+    int named = 0;
+    std::string missed;
+    for (int m = 1; m <= NM; ++m) {
+      // 0.2 p.u.: 20 MW, 20 MVAR or 0.2 p.u. of voltage.
+      Result r = run_with(snap, [&](estimation::MeasurementTable& t, int) { t.ZM[m] += 0.2f; });
+      if (r.e->outcome == EstimateOutcome::BadData && r.e->SAV_BAD[1] == m)
+        ++named;
+      else
+        missed += plat::format(" %d", m);
+    }
+    std::printf("%s: named worst %d of %d; missed:%s\n", c.name, named, NM, missed.c_str());
+    EXPECT_EQ(named, NM) << missed;
   }
-  std::printf("named worst: %d of %d; missed:%s\n", named, NM, missed.c_str());
-  EXPECT_EQ(named, NM) << missed;
 }
 
 namespace {
@@ -339,14 +352,12 @@ TEST(Estimate, AStateNothingMeasuresIsNamedAndNeverShowsAsANonNumber) {
         for (auto q : {estimation::MeasP, estimation::MeasQ})
           snap.MSTAT[estimation::line_status(l, end, q)] = estimation::kExcluded;
     Result r = run(snap);
-    const std::string angle =
-        "The measurements do not determine the angle of bus LNLTAP: its estimate is not determined\n";
-    const std::string voltage =
-        "The measurements do not determine the voltage of bus LNLTAP: its estimate is not determined\n";
-    EXPECT_EQ(count(r.trace, angle), 1);
-    EXPECT_EQ(count(r.report, angle), 1);
-    EXPECT_EQ(count(r.report, voltage), v == Variant::lineest ? 1 : 0);
-    EXPECT_EQ(count(r.report, "The measurements do not determine"), v == Variant::lineest ? 2 : 1);
+    const std::string line = plat::format(
+        "The measurements do not determine the %s of bus LNLTAP: its estimate is not determined\n",
+        v == Variant::lineest ? "voltage and angle" : "angle");
+    EXPECT_EQ(count(r.trace, line), 1);
+    EXPECT_EQ(count(r.report, line), 1);
+    EXPECT_EQ(count(r.report, "The measurements do not determine"), 1);
     for (const std::string* text : {&r.trace, &r.report})
       EXPECT_FALSE(std::regex_search(*text, std::regex("\\b(nan|inf)\\b")));
     if (v == Variant::stateest) {
