@@ -56,6 +56,7 @@ void convert_line(Snapshot& s, int i, const LineRecord& r) {
   s.X100[i] = r.X;
   s.Y100[i] = r.Y;
   s.LINTYPEread[i] = r.LINTYPE;
+  s.LINECODE[i] = r.code;
   s.Rpu[i] = r.R / 100;
   s.Xpu[i] = r.X / 100;
   if (s.variant == Variant::lineest || r.LINTYPE == 1) {

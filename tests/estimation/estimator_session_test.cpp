@@ -67,6 +67,19 @@ TEST(EstimatorSession, RunAndSaveReadsBackAsANetworkCase) {
   }
 }
 
+TEST(EstimatorSession, SavedEstimateKeepsRegulatedBusMarkers) {
+  harness::TempDir dir;
+  std::string text = texts::example_text();
+  const std::string from = "  5  Tl13838    5 ";
+  ASSERT_NE(text.find(from), std::string::npos);
+  text.replace(text.find(from), from.size(), "  5  Tl13838   98 ");
+  harness::write_file("p_flow.sss", text);
+  ASSERT_EQ(harness::run_session(stateest_main, "0\n").status, 0);
+  const std::string saved = harness::read_text("stat_est.sss");
+  EXPECT_TRUE(has(saved, "\n  5 Tl13838   98   43.200 -15.600 "));
+  EXPECT_TRUE(has(saved, "\n  6 TL13835A    6   92.800 "));
+}
+
 TEST(EstimatorSession, MenuChoicesAndLineEdits) {
   harness::TempDir dir;
   // Line 3 deleted, then Liin + 1 ends at once without a save.

@@ -185,7 +185,7 @@ TEST(SnapeditSession, InjectionRecordsOutOfOrderKeepTheirOwnValues) {
 TEST(SnapeditSession, TransformerKeepsItsTypeAndTypedNumbersOutOfRangeChangeNothing) {
   harness::TempDir dir;
   const std::string text = texts::case_text(
-      {"1 T1 1 10 2 -10 -1.5 A B 0.5 10 1.05 2 138 139", "2 L2 2 5 1 -5 -1 B C 1 4 2 1 139 138"},
+      {"1 T1 1 10 2 -10 -1.5 A B 0.5 10 1.05 2 138 139", "2 L2 98 5 1 -5 -1 B C 1 4 2 1 139 138"},
       "1 2 138 1e8", {"A 10 2", "C -5 -1"}, 1);
   harness::write_file("p_flow.sss", text);
   const plat::CapturedRun r = harness::run_session(snapedit_main, "-2\nc9 1 1\ny0\nkkk1\n-1\ny7\nnkkk2\n");
@@ -196,6 +196,7 @@ TEST(SnapeditSession, TransformerKeepsItsTypeAndTypedNumbersOutOfRangeChangeNoth
   const std::string saved = harness::read_text("p_flow.sss");
   EXPECT_TRUE(has(
       saved, "  1 T1    1   10.000  2.000   -10.000 -1.500  A B  0.500 10.000  1.050   2 138.000 139.000\n"));
+  EXPECT_TRUE(has(saved, "\n  2 L2   98    5.000  1.000   -5.000 -1.000  B C "));  // B stays regulated
   EXPECT_TRUE(has(saved, "\n  1   2  138.00 100000000.00\nA 10.0000  2.0000\nC -5.0000 -1.0000\n"));
 }
 
