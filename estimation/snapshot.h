@@ -101,4 +101,7 @@ struct Snapshot : CommonData {
 // plat::FileFormatError.
 void read_snapshot(Snapshot& s, const std::string& text, const std::string& file = "p_flow.sss");
 
+// The records read with LINTYPE 2; lineest models them as lines and says so.
+int transformer_records(const Snapshot& s);
+
 }  // namespace estimation
