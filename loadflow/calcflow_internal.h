@@ -70,6 +70,10 @@ struct FlowEngine {
   double B(int i, int k) const { return -static_cast<double>(BM[i][k]); }
   bool level(int k) const { return c.PRINT > k; }
   bool regulated() const { return variant == FlowVariant::Regulated; }
+  // reiloss: the "I=" and "I,J,K" lines in output.sss, no headings over the BM and
+  // Jacobian rows, and the final blocks and slack lines only above level 10.
+  bool rei() const { return variant == FlowVariant::Reiloss; }
+  int final_level() const { return rei() ? 10 : 0; }
   // A line of output.sss.
   void file(const char* fmt, ...) PLAT_PRINTF(2, 3);
 };

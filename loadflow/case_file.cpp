@@ -68,9 +68,9 @@ void readcase(NetworkCase& c, const std::string& text, const CaseForm& form) {
     c.LINTYPE[i] = in.integer_in("LINTYPE", 0, 2);
     c.Vfrom[i] = in.real("Vfrom");
     c.Vto[i] = in.real("Vto");
-    plat::tprintf("from %s %d %s %5.2f  %5.2f  %5.2f  %5.2f %s    %s  %5.4f   %5.4f  %5.4f %5.4f %5.4f\n", file,
-                  form.dc ? c.LINTYPE[i] : code, c.Linename[i].c_str(), Pin, Qin, Pout, Qout, c.frombus[i].c_str(),
-                  c.tobus[i].c_str(), R, X, Y, c.Vfrom[i], c.Vto[i]);
+    plat::tprintf("from %s %d %s %5.2f  %5.2f  %5.2f  %5.2f %s    %s  %5.4f   %5.4f  %5.4f %5.4f %5.4f\n",
+                  file, form.dc || form.rei ? c.LINTYPE[i] : code, c.Linename[i].c_str(), Pin, Qin, Pout,
+                  Qout, c.frombus[i].c_str(), c.tobus[i].c_str(), R, X, Y, c.Vfrom[i], c.Vto[i]);
     c.PinMW[i] = Pin;
     c.QinMW[i] = Qin;
     c.PoutMW[i] = Pout;
@@ -102,12 +102,18 @@ void readcase(NetworkCase& c, const std::string& text, const CaseForm& form) {
   }
   // A slack position outside the injection list names no bus; the saved file may hold
   // the slack's bus number there after its record was deleted.
-  c.Saveslk = InjTable<Name10>::in_range(c.Nslk) && c.Nslk <= c.Ninj ? c.INJNAME[c.Nslk] : Name10();
-  if (form.dc)
+  c.Saveslk =
+      InjTable<Name10>::in_range(c.Nslk) && c.Nslk <= c.Ninj && !form.rei ? c.INJNAME[c.Nslk] : Name10();
+  c.BSMW = c.Sbase / 1e6f;
+  if (form.rei) {
+    int NGEN = 0;
+    for (int i = 1; i <= c.Ninj; ++i) NGEN += c.PINJ[i] >= 0 ? 1 : 0;
+    plat::tprintf("from %s %2d injections specified  NGEN = %d\n", file, c.Ninj, NGEN);
+    plat::tprintf("scv factor = %10.4f\n", c.BSMW);
+  } else if (form.dc)
     plat::tprintf("from %s %2d injections specified. Slack is bus= %s\n", file, c.Ninj, c.Saveslk.c_str());
   else
     plat::tprintf("from %s injections specified = %d slack bus %10s\n", file, c.Ninj, c.Saveslk.c_str());
-  c.BSMW = c.Sbase / 1e6f;
   c.solved = false;
 
   if (!form.dc) apply_vclass(c, form.file);
@@ -116,8 +122,8 @@ void readcase(NetworkCase& c, const std::string& text, const CaseForm& form) {
 void write_line_record(plat::TextFile& f, int i, const Name10& name, int code, float Pin, float Qin,
                        float Pout, float Qout, const Name10& from, const Name10& to, float R, float X,
                        float Y, int lintype, float Vf, float Vt) {
-  f.printf("%3d %s  %3d   %6.3f %6.3f   %6.3f %6.3f  %s %s %6.3f %6.3f %6.3f %3d %7.3f %7.3f\n", i, name.c_str(),
-           code, Pin, Qin, Pout, Qout, from.c_str(), to.c_str(), R, X, Y, lintype, Vf, Vt);
+  f.printf("%3d %s  %3d   %6.3f %6.3f   %6.3f %6.3f  %s %s %6.3f %6.3f %6.3f %3d %7.3f %7.3f\n", i,
+           name.c_str(), code, Pin, Qin, Pout, Qout, from.c_str(), to.c_str(), R, X, Y, lintype, Vf, Vt);
 }
 
 void savecase(const NetworkCase& c, plat::TextFile& f, const CaseForm& form) {

@@ -16,6 +16,10 @@ struct CaseForm {
   // dcarea, dcflow: the line trace shows LINTYPE where the code stands, the injection
   // trace has its own words, and no voltage classes are applied.
   bool dc = false;
+  // reiloss: the line trace shows LINTYPE where the code stands, the injection trace
+  // counts the buses kept for the reduction (real injection 0 or more) and gives the
+  // base in MW, and the slack's name stays empty until the dialogue lists the records.
+  bool rei = false;
 };
 
 // Reads the case text into c (lines, base record, injections, Saveslk, BSMW) and turns

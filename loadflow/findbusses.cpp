@@ -18,7 +18,10 @@ void new_bus(NetworkCase& c, const Name10& name, int end, float kV, bool dc) {
 
 }  // namespace
 
-void findbusses(NetworkCase& c, bool markers, bool dc) {
+void findbusses(NetworkCase& c, bool markers, bool dc, bool quiet) {
+  auto trace = [quiet](auto... a) {
+    if (!quiet) plat::tprintf(a...);
+  };
   const Name10 blank(" ");
   for (int j = 1; j <= kMaxBuses; ++j) c.busname[j] = blank;
   c.Trin = 0;
@@ -47,11 +50,11 @@ void findbusses(NetworkCase& c, bool markers, bool dc) {
       c.MP1[L] = c.NBUSES;
       if (markers) {
         if (c.BINTYPE[i] == 98) c.tcomp[i] = c.VPUF[i];
-        plat::tprintf("from NBUSES=%4d %10s %7.4f BINTYPE=%2d tcomp = %7.5f\n", c.NBUSES,
-                      c.busname[c.NBUSES].c_str(), c.VPUF[i], c.BINTYPE[i], c.tcomp[i]);
+        trace("from NBUSES=%4d %10s %7.4f BINTYPE=%2d tcomp = %7.5f\n", c.NBUSES, c.busname[c.NBUSES].c_str(),
+              c.VPUF[i], c.BINTYPE[i], c.tcomp[i]);
       } else {
-        plat::tprintf("from NBUSES=%4d %10s %7.4f\n", c.NBUSES, c.busname[c.NBUSES].c_str(),
-                      dc ? c.BUSV0[c.NBUSES] : c.VPUF[i]);
+        trace("from NBUSES=%4d %10s %7.4f\n", c.NBUSES, c.busname[c.NBUSES].c_str(),
+              dc ? c.BUSV0[c.NBUSES] : c.VPUF[i]);
       }
     }
     if (!to_found) {
@@ -59,37 +62,40 @@ void findbusses(NetworkCase& c, bool markers, bool dc) {
       c.MQ1[L] = c.NBUSES;
       if (markers) {
         if (c.BINTYPE[to_end] == 99) c.tcomp[to_end] = c.VPUF[to_end];
-        plat::tprintf("to NBUSES=%4d %10s %7.4f BINTYPE = %2d tcomp = %7.5f\n", c.NBUSES,
-                      c.busname[c.NBUSES].c_str(), c.VPUF[to_end], c.BINTYPE[to_end], c.tcomp[to_end]);
+        trace("to NBUSES=%4d %10s %7.4f BINTYPE = %2d tcomp = %7.5f\n", c.NBUSES, c.busname[c.NBUSES].c_str(),
+              c.VPUF[to_end], c.BINTYPE[to_end], c.tcomp[to_end]);
       } else {
-        plat::tprintf("to NBUSES=%4d %10s %7.4f\n", c.NBUSES, c.busname[c.NBUSES].c_str(),
-                      dc ? c.BUSV0[c.NBUSES] : c.VPUF[to_end]);
+        trace("to NBUSES=%4d %10s %7.4f\n", c.NBUSES, c.busname[c.NBUSES].c_str(),
+              dc ? c.BUSV0[c.NBUSES] : c.VPUF[to_end]);
       }
     }
-    plat::tprintf(" %3d frombus = %10s %3d tobus = %10s\n", c.MP1[L], c.frombus[i].c_str(), c.MQ1[L],
-                  c.tobus[i].c_str());
+    trace(" %3d frombus = %10s %3d tobus = %10s\n", c.MP1[L], c.frombus[i].c_str(), c.MQ1[L],
+          c.tobus[i].c_str());
   }
 
   for (int j = 1; j <= c.NBUSES; ++j) {
-    plat::tprintf("j= %3d bus = %10s  voltage = %7.4f p/u.\n", j, c.busname[j].c_str(), c.BUSV0[j]);
+    trace("j= %3d bus = %10s  voltage = %7.4f p/u.\n", j, c.busname[j].c_str(), c.BUSV0[j]);
     if (dc) continue;
     int result = plat::compare_nocase(c.Saveslk.str(), c.busname[j].str());
-    plat::tprintf("j= %3d result = %2d Saveslk = %10s  voltage = %7.4f p/u.\n", j, result, c.Saveslk.c_str(),
-                  c.BUSV0[j]);
+    trace("j= %3d result = %2d Saveslk = %10s  voltage = %7.4f p/u.\n", j, result, c.Saveslk.c_str(),
+          c.BUSV0[j]);
     if (result == 0) {
       c.Nslk = j;
       // A nominal voltage of 0 gives no per-unit slack voltage; the solve refuses it.
       c.V_REF = c.Vslack = c.Vnominal != 0.0f ? c.BUSV0[j] / c.Vnominal : 0.0f;
-      plat::tprintf("Slack = %10s\n", c.busname[j].c_str());
+      trace("Slack = %10s\n", c.busname[j].c_str());
     }
   }
   for (int i = 1; i <= c.Liin; ++i)
     if (dc)
-      plat::tprintf("Line = %2d MP1 = %2d MQ1 = %2d %s %s\n", i, c.MP1[i], c.MQ1[i], c.frombus[i].c_str(),
-                    c.tobus[i].c_str());
+      trace("Line = %2d MP1 = %2d MQ1 = %2d %s %s\n", i, c.MP1[i], c.MQ1[i], c.frombus[i].c_str(),
+            c.tobus[i].c_str());
     else
-      plat::tprintf("Line = %2d MP1 = %2d MQ1 = %2d\n", i, c.MP1[i], c.MQ1[i]);
-  plat::tprintf("NBUSES = %2d return from findbusses\n", c.NBUSES);
+      trace("Line = %2d MP1 = %2d MQ1 = %2d\n", i, c.MP1[i], c.MQ1[i]);
+  if (quiet)
+    plat::tprintf("NBUSES = %2d return from findbusses. V_REF = %7.5f\n", c.NBUSES, c.V_REF);
+  else
+    plat::tprintf("NBUSES = %2d return from findbusses\n", c.NBUSES);
 }
 
 }  // namespace loadflow

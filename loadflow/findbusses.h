@@ -11,6 +11,8 @@ namespace loadflow {
 // dc (dcarea, dcflow): no markers; the slack is not looked up, so Nslk stays its
 // position among the injection records; there are no per-unit line-end voltages, so
 // every bus starts at 0 but bus number Nslk, which takes the kV of the end naming it.
-void findbusses(NetworkCase& c, bool markers, bool dc = false);
+// quiet (reiloss): none of the per-bus and per-line traces, only a closing line that
+// also gives V_REF.
+void findbusses(NetworkCase& c, bool markers, bool dc = false, bool quiet = false);
 
 }  // namespace loadflow

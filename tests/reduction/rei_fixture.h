@@ -54,7 +54,7 @@ inline bool solve(ReiCase& c) {
     c.PBUS[i] = c.PINJ[i] * 1e6f;
     c.QBUS[i] = c.QINJ[i] * 1e6f;
   }
-  if (loadflow::calcflow(c, loadflow::FlowVariant::Polar) != loadflow::FlowOutcome::Converged) return false;
+  if (loadflow::calcflow(c, loadflow::FlowVariant::Reiloss) != loadflow::FlowOutcome::Converged) return false;
   c.PINJ[c.Nslk] = c.BSMW * c.PSLACK;
   c.QINJ[c.Nslk] = c.BSMW * c.QSLACK;
   return true;

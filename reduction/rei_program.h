@@ -1,0 +1,51 @@
+// The REI-reduction program reiloss: the network editor with its own screen, injection
+// dialogue and choice of kept buses, the power flow, the reduction and its pages, and
+// rei.sss with its results.
+#pragma once
+
+#include "loadflow/case_editor.h"
+#include "loadflow/case_file.h"
+#include "platform/files.h"
+#include "reduction/rei_case.h"
+
+namespace reduction {
+
+loadflow::CaseForm rei_form();
+
+// Reads rei.sss into c: the case, status per injection and NGEN.
+void read_rei_case(ReiCase& c, const std::string& text);
+
+class ReiEditor : public loadflow::CaseEditor {
+ public:
+  explicit ReiEditor(ReiCase& c);
+  void renumber() { number_buses(); }
+
+ protected:
+  void number_buses() override;
+  void draw_header() override;
+  std::string add_prompt(int n) override;
+  bool is_slack_record(int i) override;
+  void list_injection_rows(bool slack_trace) override;
+  void slack_and_bases() override;
+  void injections() override;
+
+ private:
+  ReiCase& rc;
+  bool take_slack_ = false;  // the next listing takes Saveslk from the tagged record
+};
+
+// The choice of the buses to keep: by status, or as the user types them.
+void choose_kept_buses(ReiCase& c);
+
+// Solves the power flow and reduces it. False when nothing was solved (the reason is
+// shown and the dialogue goes back to the case); true with a solution, reduced or with
+// the reason the reduction was refused shown on the pages.
+bool rei_solve(ReiCase& c, std::string& refusal);
+
+// The result pages; returns the end choice.
+int rei_result_pages(ReiCase& c, const std::string& refusal);
+
+// The whole file: the case and, after a solution, the results.
+void rei_savecase(const ReiCase& c, plat::TextFile& f);
+
+}  // namespace reduction
