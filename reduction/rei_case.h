@@ -18,12 +18,12 @@ enum BusStatus : short {
 };
 
 struct ReiCase : loadflow::NetworkCase {
-  loadflow::InjTable<short> status;     // per injection position, follows PINJ
-  int NGEN = 0;                         // kept buses
-  int NELM = 0;                         // eliminated buses
-  bool USERSAVE = false;                // the user chose the kept buses: jumbus holds them
-  loadflow::BusTable<int> jumbus;       // bus order: eliminated 1..NELM, kept NELM+1..NBUSES
-  loadflow::BusTable<Name10> NEWORDER;  // the names in jumbus order
+  loadflow::InjTable<short> status;                 // per injection position, follows PINJ
+  int NGEN = 0;                                     // kept buses
+  int NELM = 0;                                     // eliminated buses
+  bool USERSAVE = false;                            // the user chose the kept buses: jumbus holds them
+  loadflow::BusTable<int> jumbus;                   // bus order: eliminated 1..NELM, kept NELM+1..NBUSES
+  loadflow::BusTable<loadflow::CaseName> NEWORDER;  // the names in jumbus order
 
   // ---- the reduction of the last solve ----
   plat::Table<float, kReiWork> Hterms;  // half line charging per position, p.u.

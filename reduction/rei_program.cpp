@@ -6,6 +6,7 @@
 #include "loadflow/calcflow.h"
 #include "loadflow/example_network.h"
 #include "loadflow/findbusses.h"
+#include "loadflow/vclass.h"
 #include "platform/console.h"
 #include "reduction/rei_losses.h"
 
@@ -14,6 +15,23 @@ namespace reduction {
 namespace {
 
 const char* const kFile = "rei.sss";
+
+// Bus numbering without its per-bus traces; the slack by name, which the first listing
+// of the injections gives.
+constexpr loadflow::Numbering kReiNumbering{loadflow::LineCode::LineNumber, loadflow::SlackBy::Name,
+                                            loadflow::NumberingTrace::Closing};
+
+void rei_line_trace(const std::string& file, const loadflow::LineRecord& r) {
+  loadflow::trace_line_record(file, r.LINTYPE, r);
+}
+
+// The buses the reduction keeps unless told otherwise: real injection 0 or more.
+void rei_injection_trace(const std::string& file, const loadflow::NetworkCase& c) {
+  int NGEN = 0;
+  for (int i = 1; i <= c.Ninj; ++i) NGEN += status_of(c.PINJ[i]) == Kept ? 1 : 0;
+  plat::tprintf("from %s %2d injections specified  NGEN = %d\n", file.c_str(), c.Ninj, NGEN);
+  plat::tprintf("scv factor = %10.4f\n", c.BSMW);
+}
 
 // One line on the console and the same on standard output.
 void say(const std::string& line) {
@@ -46,13 +64,14 @@ bool acceptable_bus(const ReiCase& c, int bus, const std::vector<int>& typed) {
 loadflow::CaseForm rei_form() {
   loadflow::CaseForm form;
   form.file = kFile;
-  form.markers = false;
-  form.rei = true;
+  form.code = loadflow::LineCode::LineNumber;
+  form.steps = loadflow::ReadSteps{rei_line_trace, rei_injection_trace, loadflow::apply_vclass};
   return form;
 }
 
 void read_rei_case(ReiCase& c, const std::string& text) {
   loadflow::readcase(c, text, rei_form());
+  c.Saveslk = "";  // until the first listing of the injections
   c.NGEN = 0;
   for (int i = 1; i <= c.Ninj; ++i) {
     c.status[i] = status_of(c.PINJ[i]);
@@ -62,18 +81,19 @@ void read_rei_case(ReiCase& c, const std::string& text) {
 
 // ---- the editor ---------------------------------------------------------------------------
 
-ReiEditor::ReiEditor(ReiCase& c) : CaseEditor(c, false), rc(c) {
+ReiEditor::ReiEditor(ReiCase& c) : CaseEditor(c, kReiNumbering), rc(c) {
   texts.add_note = "";
   texts.add_names = " Please enter line name, name of from bus, name of to bus, then a return.";
-  texts.add_sets_end_voltages = false;
-  texts.add_asks_new_bus = false;  // asked in the injection dialogue
+  texts.add_line_ends = loadflow::NewLineEnds::Unset;
+  texts.add_new_bus = loadflow::Question::Skipped;  // asked in the injection dialogue
+  texts.capacity_refusal = loadflow::CapacityRefusal::Refused;
   texts.new_bus_question = "\r\n Do you want to enter a new bus because of line changes?(Y/N): ";
-  texts.slack_trace = false;
+  texts.slack_trace = loadflow::SlackTrace::None;
 }
 
 void ReiEditor::number_buses() {
   plat::tprintf(" ENTER PROG\n");
-  loadflow::findbusses(c, false, false, true);
+  loadflow::findbusses(c, kReiNumbering);
 }
 
 void ReiEditor::draw_header() {
@@ -95,7 +115,7 @@ bool ReiEditor::is_slack_record(int i) {
   return i == c.Nslk;
 }
 
-void ReiEditor::list_injection_rows(bool slack_trace) {
+void ReiEditor::list_injection_rows(loadflow::SlackTrace slack_trace) {
   CaseEditor::list_injection_rows(slack_trace);
   if (take_slack_ && c.Nslk >= 1 && c.Nslk <= c.Ninj) c.Saveslk = c.INJNAME[c.Nslk];
   take_slack_ = false;
@@ -107,36 +127,37 @@ void ReiEditor::slack_and_bases() {
   c.BSMW = c.Sbase / 1e6f;
 }
 
-// One pass: list (taking the slack's name), one change or deletion, list again, and the
-// new-bus question. status follows every record the pass changes, adds or deletes.
+// One pass; status follows every record the pass changes, adds or deletes.
 void ReiEditor::injections() {
-  const ReiCase before = rc;
-  take_slack_ = true;
-  list_injections(false);
-  plat::cputs("\r\nEnter: (c=change) (d=delete bus) (a=add bus) (n=skip) this listing : ");
-  key = static_cast<char>(plat::getch());
-  if (key == 'c' || key == 'C') {
-    change_injection();
-    for (int i = 1; i <= c.Ninj; ++i)
-      if (c.PINJ[i] != before.PINJ[i]) rc.status[i] = status_of(c.PINJ[i]);
-    change_slack_designation();
-  } else if (key == 'd' || key == 'D') {
-    delete_injection();
-    if (c.Ninj < before.Ninj) {
-      int m = 1;
-      while (m <= c.Ninj && c.INJNAME[m] == before.INJNAME[m] && c.PINJ[m] == before.PINJ[m] &&
-             c.QINJ[m] == before.QINJ[m])
-        ++m;
-      for (int i = m; i <= c.Ninj; ++i) rc.status[i] = before.status[i + 1];
-    }
-  }
-  list_injections(false);
   const int n = c.Ninj;
-  new_bus();
-  if (c.Ninj > n) {
-    rc.status[c.Ninj] = status_of(c.PINJ[c.Ninj]);
-    case_changed();
+  one_pass_injections();
+  if (c.Ninj > n) rc.status[c.Ninj] = status_of(c.PINJ[c.Ninj]);
+}
+
+void ReiEditor::one_pass_listing(int pass) {
+  take_slack_ = pass == 1;
+  if (pass == 1) {
+    status_before_ = rc.status;
+    names_before_ = c.INJNAME;
+    P_before_ = c.PINJ;
+    Q_before_ = c.QINJ;
   }
+  CaseEditor::one_pass_listing(pass);
+}
+
+void ReiEditor::change_step() {
+  change_injection();
+  for (int i = 1; i <= c.Ninj; ++i)
+    if (c.PINJ[i] != P_before_[i]) rc.status[i] = status_of(c.PINJ[i]);
+}
+
+// The records after the deleted one moved down one position: their status with them.
+void ReiEditor::after_delete() {
+  int m = 1;  // the deleted position: the first whose record changed
+  while (m <= c.Ninj && c.INJNAME[m] == names_before_[m] && c.PINJ[m] == P_before_[m] &&
+         c.QINJ[m] == Q_before_[m])
+    ++m;
+  for (int i = m; i <= c.Ninj; ++i) rc.status[i] = status_before_[i + 1];
 }
 
 // ---- kept buses, solution, results and save -------------------------------------------------
@@ -313,7 +334,7 @@ int rei_main() {
       save_and_end(c);
       return 0;
     }
-    editor.renumber();
+    loadflow::findbusses(c, kReiNumbering);
     choose_kept_buses(c);
     std::string refusal;
     if (!rei_solve(c, refusal)) {

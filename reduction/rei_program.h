@@ -25,13 +25,20 @@ class ReiEditor : public loadflow::CaseEditor {
   void draw_header() override;
   std::string add_prompt(int n) override;
   bool is_slack_record(int i) override;
-  void list_injection_rows(bool slack_trace) override;
+  void list_injection_rows(loadflow::SlackTrace slack_trace) override;
   void slack_and_bases() override;
   void injections() override;
+  void one_pass_listing(int pass) override;
+  void change_step() override;
+  void after_delete() override;
 
  private:
   ReiCase& rc;
   bool take_slack_ = false;  // the next listing takes Saveslk from the tagged record
+  // The records as the pass found them.
+  loadflow::InjTable<short> status_before_;
+  loadflow::InjTable<loadflow::CaseName> names_before_;
+  loadflow::InjTable<float> P_before_, Q_before_;
 };
 
 // The choice of the buses to keep: by status, or as the user types them.

@@ -49,7 +49,7 @@ inline ReiCase example(const Change& ch = {}) {
 // injection, as the program does before the reduction. False when it did not converge.
 inline bool solve(ReiCase& c) {
   plat::CaptureScope quiet;
-  loadflow::findbusses(c, false);
+  loadflow::findbusses(c, loadflow::kPflowpqNumbering);
   for (int i = 1; i <= c.Ninj; ++i) {
     c.PBUS[i] = c.PINJ[i] * 1e6f;
     c.QBUS[i] = c.QINJ[i] * 1e6f;
