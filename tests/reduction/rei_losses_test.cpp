@@ -328,6 +328,8 @@ TEST(ReiLosses, RefusedCasesKeepNoResult) {
        "injection 2 is not bus 2, LNL138; list one per bus in bus order."},
       {"one injection short", [](ReiCase& c) { c.Ninj = 5; },
        "injection 6 is not bus 6, TA138; list one per bus in bus order."},
+      {"one injection too many", [](ReiCase& c) { c.Ninj = 7, c.INJNAME[7] = "EXTRA"; },
+       "7 injection records for 6 buses; list one per bus in bus order."},
       {"every bus kept", [](ReiCase& c) { c.status.fill(reduction::Kept); }, "no bus to eliminate."},
       {"a jumper", [](ReiCase& c) { c.Rpu[4] = c.Xpu[4] = 0; },
        "line 4 has R = X = 0: it has no admittance here."},
@@ -348,4 +350,40 @@ TEST(ReiLosses, RefusedCasesKeepNoResult) {
     EXPECT_FALSE(c.reduced) << r.what;
     EXPECT_EQ(cap.trace().find("LOSS COEFFICIENT"), std::string::npos) << r.what;
   }
+}
+
+// The loads are held as constant admittances in the reduced network, so B predicts the
+// change in loss for a change of a kept generator (the power flow solved again) only
+// to first order: within 20 % on the example, over-predicting with the slack
+// eliminated and under-predicting with it kept.
+TEST(ReiLosses, ChangeOfAKeptGeneratorFollowsThePowerFlowsLoss) {
+  harness::TempDir dir;
+  auto line_loss_mw = [](const ReiCase& c) {
+    double l = 0;
+    for (int i = 1; i <= c.Liin; ++i) l += c.Pin[i] + c.Pout[i];
+    return l * c.BSMW;
+  };
+  for (const std::vector<int>& kept : {std::vector<int>{}, std::vector<int>{6, 5}})
+    for (float dP : {-5.0f, -1.0f, 1.0f, 5.0f}) {
+      SCOPED_TRACE(::testing::Message() << "kept " << kept.size() << " dP " << dP);
+      ReiCase c = rei_fixture::example();
+      ASSERT_TRUE(rei_fixture::solve(c));
+      if (!kept.empty()) reduction::keep_buses(c, kept);
+      {
+        plat::CaptureScope quiet;
+        ASSERT_EQ(reduction::rei_losses(c), "");
+      }
+      ReiCase d = rei_fixture::example({0, 1.0f, 0, 6, 171.1f + dP, -57.31f});
+      ASSERT_TRUE(rei_fixture::solve(d));
+      auto pBp = [&](const ReiCase& x) {
+        double s = 0;
+        for (int i = 1; i <= c.NGEN; ++i)
+          for (int j = 1; j <= c.NGEN; ++j)
+            s += x.PINJ[c.jumbus[c.NELM + i]] * c.B(i, j) * x.PINJ[c.jumbus[c.NELM + j]];
+        return s;
+      };
+      const double flow = line_loss_mw(d) - line_loss_mw(c), predicted = pBp(d) - pBp(c);
+      EXPECT_GT(flow * dP, 0);
+      EXPECT_NEAR(predicted, flow, 0.2 * std::abs(flow));
+    }
 }

@@ -65,6 +65,8 @@ TEST(ReilossProgram, DialogueCases) {
     std::string script;
     std::vector<std::string> trace, console, file;  // parts that must be there
     bool saved;
+    std::vector<std::string> lacks = {};        // parts the file must not hold
+    std::vector<std::string> trace_lacks = {};  // nor the trace
   } cases[] = {
       {"kept buses as typed",
        "-2\nnny3\n6\n5\n1\n" + kPages + "0\n",
@@ -77,6 +79,12 @@ TEST(ReilossProgram, DialogueCases) {
        "-2\nnny2\n9\n6\n6\n5\n" + kPages + "0\n",
        {"jumbus =   1   2   3   4   6   5 \n"},
        {"Bus 9 is not in 1..6: not kept.", "Bus 6 is kept already."},
+       {},
+       false},
+      {"injection positions out of range change nothing",
+       "-2\nc9 1 1\ny7\nnn" + kPages + "0\n",
+       {"jumbus =   2   3   4   5   1   6 \n"},
+       {"Record 9 is not in 1..6: nothing changed.", "Record 7 is not in 1..6: nothing changed."},
        {},
        false},
       {"a load made positive is kept",
@@ -92,6 +100,21 @@ TEST(ReilossProgram, DialogueCases) {
        {"Total network transmission losses"},
        true},
       {"a new case keeps the solved slack", kSolve + "1\n0\n", {}, {}, {"MAR138 -69.5"}, true},
+      {"a jumper: solved, not reduced",
+       "6\nc0 0 0.1\nTL13835A TA138 LNLTAP\nn" + kSolve + "2\n",
+       {"Solution converged", "Reduction refused: line 6 has R = X = 0: it has no admittance here.\n"},
+       {"No loss coefficients: line 6 has R = X = 0"},
+       {"Slack bus inj = -69.5"},
+       true,
+       {"Loss Coefficient", "Total network", "Z3"}},
+      {"no convergence: back to the case, saved without results",
+       "-2\nc2 -3000 0\nnnnk0\n",
+       {"The power flow did not converge: nothing to reduce.\n"},
+       {"The power flow did not converge: nothing to reduce."},
+       {"LNL138 -3000.0000"},
+       false,
+       {},
+       {"In rei_losses"}},
   };
   for (const auto& t : cases) {
     SCOPED_TRACE(t.what);
@@ -103,6 +126,8 @@ TEST(ReilossProgram, DialogueCases) {
     const std::string text = harness::read_text("rei.sss");
     EXPECT_EQ(has(text, "Slack bus inj"), t.saved);
     for (const std::string& p : t.file) EXPECT_TRUE(has(text, p)) << p;
+    for (const std::string& p : t.lacks) EXPECT_FALSE(has(text, p)) << p;
+    for (const std::string& p : t.trace_lacks) EXPECT_FALSE(has(r.trace, p)) << p;
   }
 }
 
