@@ -190,7 +190,8 @@ std::string rei_limits(const ReiCase& c) {
       return plat::format("injection %d is not bus %d, %s; list one per bus in bus order.", i, i,
                           c.busname[i].c_str());
   if (c.Ninj > c.NBUSES)
-    return plat::format("%d injection records for %d buses; list one per bus in bus order.", c.Ninj, c.NBUSES);
+    return plat::format("%d injection records for %d buses; list one per bus in bus order.", c.Ninj,
+                        c.NBUSES);
   return {};
 }
 

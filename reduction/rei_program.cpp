@@ -274,10 +274,11 @@ int rei_result_pages(ReiCase& c, const std::string& refusal) {
 }
 
 void rei_savecase(const ReiCase& c, plat::TextFile& f) {
-  if (c.solved)
-    for (int l = 1; l <= c.Liin; ++l)
-      plat::tprintf("Line = %3d Vfr=%7.3f Vto=%7.3f\n", l, c.VMAG[c.MP1[l]] * c.Vnominal,
-                    c.VMAG[c.MQ1[l]] * c.Vnominal);
+  // The line-end voltages the records carry: the solved buses', or those read.
+  for (int l = 1; l <= c.Liin; ++l)
+    plat::tprintf("Line = %3d Vfr=%7.3f Vto=%7.3f\n", l,
+                  c.solved ? c.VMAG[c.MP1[l]] * c.Vnominal : c.Vfrom[l],
+                  c.solved ? c.VMAG[c.MQ1[l]] * c.Vnominal : c.Vto[l]);
   loadflow::savecase(c, f, rei_form());
   if (!c.solved) return;
   for (int l = 1; l <= c.Liin; ++l)

@@ -41,6 +41,7 @@ TEST(ReilossProgram, ExampleFromAnEmptyFolderSolvedReducedAndSaved) {
   EXPECT_TRUE(has(r.console, " Loss Coefficient Matrix  1/MW\n  LNLTAP     TA138  \n"));
   EXPECT_TRUE(has(r.console, "Losses from B-coefficients =  0.76"));
   EXPECT_TRUE(has(r.trace, "jumbus =   2   3   4   5   1   6 \njumbus =   2   3   4   5   1   6 \n"));
+  EXPECT_TRUE(has(r.trace, "Line =   3 Vfr=142.700 Vto=142.756\n"));
   const std::string out = harness::read_text("output.sss");
   EXPECT_TRUE(has(out, "I=   1 P,Q   0.000   0.000\n"));
   EXPECT_TRUE(has(out, "I,J,K  1  1  1 P[K]=      0.000\n"));
@@ -152,6 +153,16 @@ TEST(ReilossProgram, RefusedSolvesWriteNothing) {
     EXPECT_FALSE(has(r.trace, "In rei_losses"));
     EXPECT_FALSE(has(harness::read_text("rei.sss"), "Slack bus inj"));
   }
+}
+
+TEST(ReilossProgram, DamagedCaseFileIsRefusedAndLeftAsItWas) {
+  harness::TempDir dir;
+  const std::string damaged = "1 0\n1 L1 1 0 0 0 0 A B 1 x 1 1 138 138\n";
+  harness::write_file("rei.sss", damaged);
+  plat::CapturedRun r = harness::run_session(reiloss_main, "0\n");
+  EXPECT_NE(r.status, 0);
+  EXPECT_TRUE(has(r.trace + r.errors, "rei.sss: line record 1: X: not a number"));
+  EXPECT_EQ(harness::read_file("rei.sss"), damaged);
 }
 
 TEST(ReilossProgram, RealExecutableOnAPipe) {
