@@ -6,6 +6,7 @@
 #include "loadflow/calcflow.h"
 #include "loadflow/example_network.h"
 #include "loadflow/findbusses.h"
+#include "loadflow/network_program.h"
 #include "loadflow/vclass.h"
 #include "platform/console.h"
 #include "reduction/rei_losses.h"
@@ -21,16 +22,28 @@ const char* const kFile = "rei.sss";
 constexpr loadflow::Numbering kReiNumbering{loadflow::LineCode::LineNumber, loadflow::SlackBy::Name,
                                             loadflow::NumberingTrace::Closing};
 
-void rei_line_trace(const std::string& file, const loadflow::LineRecord& r) {
-  loadflow::trace_line_record(file, r.LINTYPE, r);
-}
-
-// The buses the reduction keeps unless told otherwise: real injection 0 or more.
-void rei_injection_trace(const std::string& file, const loadflow::NetworkCase& c) {
-  int NGEN = 0;
-  for (int i = 1; i <= c.Ninj; ++i) NGEN += status_of(c.PINJ[i]) == Kept ? 1 : 0;
-  plat::tprintf("from %s %2d injections specified  NGEN = %d\n", file.c_str(), c.Ninj, NGEN);
-  plat::tprintf("scv factor = %10.4f\n", c.BSMW);
+// The reader's steps: LINTYPE where the line code stands; status and NGEN from the
+// injections, the slack's name left empty until the dialogue lists them; the base in
+// MW and the voltage classes.
+loadflow::ReadSteps rei_reading(ReiCase& rc) {
+  return {
+      .after_line = [](const std::string& file, loadflow::NetworkCase&, int,
+                       const loadflow::LineRecord& r) { loadflow::trace_line_record(file, r.LINTYPE, r); },
+      .after_injections =
+          [&rc](const std::string& file, loadflow::NetworkCase& c) {
+            rc.NGEN = 0;
+            for (int i = 1; i <= c.Ninj; ++i) {
+              rc.status[i] = status_of(c.PINJ[i]);
+              if (rc.status[i] == Kept) ++rc.NGEN;
+            }
+            c.Saveslk = "";
+            plat::tprintf("from %s %2d injections specified  NGEN = %d\n", file.c_str(), c.Ninj, rc.NGEN);
+          },
+      .after_reading =
+          [](const std::string& file, loadflow::NetworkCase& c) {
+            plat::tprintf("scv factor = %10.4f\n", c.BSMW);
+            loadflow::apply_vclass(c, file);
+          }};
 }
 
 // One line on the console and the same on standard output.
@@ -62,21 +75,13 @@ bool acceptable_bus(const ReiCase& c, int bus, const std::vector<int>& typed) {
 }  // namespace
 
 loadflow::CaseForm rei_form() {
-  loadflow::CaseForm form;
-  form.file = kFile;
-  form.code = loadflow::LineCode::LineNumber;
-  form.steps = loadflow::ReadSteps{rei_line_trace, rei_injection_trace, loadflow::apply_vclass};
-  return form;
+  return loadflow::CaseForm{kFile, loadflow::LineCode::LineNumber, {}};
 }
 
 void read_rei_case(ReiCase& c, const std::string& text) {
-  loadflow::readcase(c, text, rei_form());
-  c.Saveslk = "";  // until the first listing of the injections
-  c.NGEN = 0;
-  for (int i = 1; i <= c.Ninj; ++i) {
-    c.status[i] = status_of(c.PINJ[i]);
-    if (c.status[i] == Kept) ++c.NGEN;
-  }
+  loadflow::CaseForm form = rei_form();
+  form.steps = rei_reading(c);
+  loadflow::readcase(c, text, form);
 }
 
 // ---- the editor ---------------------------------------------------------------------------
@@ -327,38 +332,24 @@ int rei_main() {
   read_rei_case(c, plat::load_case_file(access).text);
 
   ReiEditor editor(c);
-  editor.renumber();
-  loadflow::EditorExit exit = editor.run();
-  for (;;) {
-    if (exit == loadflow::EditorExit::Save) {
-      if (!c.solved) c.reduced = false;
-      save_and_end(c);
-      return 0;
-    }
-    loadflow::findbusses(c, kReiNumbering);
-    choose_kept_buses(c);
-    std::string refusal;
-    if (!rei_solve(c, refusal)) {
-      editor.renumber();
-      exit = editor.run();
-      continue;
-    }
-    const int end = rei_result_pages(c, refusal);
-    if (end == 0) return 0;  // abort: nothing saved, the screen stays as it is
-    if (end == 2) {
-      save_and_end(c);
-      return 0;
-    }
-    if (end == 1) {
-      editor.renumber();
-      exit = editor.run();
-      continue;
-    }
-    // Any other number: the next one typed is a menu choice, over the result page.
-    int next = editor.choice;
-    plat::scan("%d", next);
-    exit = editor.dispatch(next);
-  }
+  std::string refusal;
+  return loadflow::run_network_program({
+      .case_screen = loadflow::editor_case_screen(editor),
+      .menu_choice = loadflow::editor_menu_choice(editor),
+      .solve =
+          [&] {
+            loadflow::findbusses(c, kReiNumbering);
+            choose_kept_buses(c);
+            return rei_solve(c, refusal);
+          },
+      .result_pages = [&] { return rei_result_pages(c, refusal); },
+      .save =
+          [&] {
+            if (!c.solved) c.reduced = false;
+            save_and_end(c);
+            return 0;
+          },
+  });
 }
 
 }  // namespace reduction

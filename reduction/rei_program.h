@@ -18,10 +18,9 @@ void read_rei_case(ReiCase& c, const std::string& text);
 class ReiEditor : public loadflow::CaseEditor {
  public:
   explicit ReiEditor(ReiCase& c);
-  void renumber() { number_buses(); }
+  void number_buses() override;
 
  protected:
-  void number_buses() override;
   void draw_header() override;
   std::string add_prompt(int n) override;
   bool is_slack_record(int i) override;
