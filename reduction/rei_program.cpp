@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "loadflow/calcflow.h"
+#include "loadflow/case_records.h"
 #include "loadflow/example_network.h"
 #include "loadflow/findbusses.h"
 #include "loadflow/network_program.h"
@@ -286,17 +287,14 @@ void rei_savecase(const ReiCase& c, plat::TextFile& f) {
                   c.solved ? c.VMAG[c.MQ1[l]] * c.Vnominal : c.Vto[l]);
   loadflow::savecase(c, f, rei_form());
   if (!c.solved) return;
+  const loadflow::ResultsSection results{"line", " M", 10};
   for (int l = 1; l <= c.Liin; ++l)
-    f.printf("%2d line %s from =%2d to %2d p.u. Pin,Qin = %7.4f %7.4f\n", l, c.frombus[l].c_str(), c.MP1[l],
-             c.MQ1[l], c.Pin[l], c.Qin[l]);
+    results.line_end(f, l, c.frombus[l], c.MP1[l], c.MQ1[l], c.Pin[l], c.Qin[l]);
   for (int l = 1; l <= c.Liin; ++l)
-    f.printf("%2d line %s from =%2d to %2d p.u. Pin,Qin = %7.4f %7.4f\n", l, c.tobus[l].c_str(), c.MQ1[l],
-             c.MP1[l], c.Pout[l], c.Qout[l]);
+    results.line_end(f, l, c.tobus[l], c.MQ1[l], c.MP1[l], c.Pout[l], c.Qout[l]);
   const float S = c.BSMW;
-  f.printf("Slack bus inj = %7.4f MW %7.4f MVAR, Network Losses = %7.4f %7.4f M\n", S * c.PSLACK,
-           S * c.QSLACK, S * c.PLOSS, S * c.QLOSS);
-  for (int i = 1; i <= c.NBUSES; ++i)
-    f.printf(" Bus %10s V= %7.4f p.u., angle = %7.5f deg.\n", c.busname[i].c_str(), c.VMAG[i], c.VANG[i]);
+  results.slack_and_losses(f, S * c.PSLACK, S * c.QSLACK, S * c.PLOSS, S * c.QLOSS);
+  for (int i = 1; i <= c.NBUSES; ++i) results.bus_voltage(f, c.busname[i], c.VMAG[i], c.VANG[i]);
   if (!c.reduced) return;
   f.printf("Loss Coefficient Matrix   1/MW\n");
   for (int i = 1; i <= c.NGEN; ++i) f.printf("%10s", c.NEWORDER[c.NELM + i].c_str());
