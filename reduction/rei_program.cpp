@@ -105,11 +105,9 @@ void ReiEditor::number_buses() {
 void ReiEditor::draw_header() {
   plat::cprintf(
       "\r\n              Network to be Reduced after Power Flow Computation             \r\n "
-      "-----------------------------------------------------------------------------\r\n Solution to "
-      "converge to "
-      ".0001 for real, reactive mismatch,   Nslk= %d \r\n Line Name             R       X      Y/2  "
-      "(100*p.u.)    "
-      "frombus   to bus             \r\n",
+      "-----------------------------------------------------------------------------\r\n"
+      " Solution to converge to .0001 for real, reactive mismatch,   Nslk= %d \r\n"
+      " Line Name             R       X      Y/2  (100*p.u.)    frombus   to bus             \r\n",
       c.Nslk);
 }
 
@@ -137,7 +135,10 @@ void ReiEditor::slack_and_bases() {
 void ReiEditor::injections() {
   const int n = c.Ninj;
   one_pass_injections();
-  if (c.Ninj > n) rc.status[c.Ninj] = status_of(c.PINJ[c.Ninj]);
+  if (c.Ninj > n) {
+    rc.status[c.Ninj] = status_of(c.PINJ[c.Ninj]);
+    case_changed();  // the records no longer pair with the solved buses
+  }
 }
 
 void ReiEditor::one_pass_listing(int pass) {
