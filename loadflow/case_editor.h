@@ -138,6 +138,8 @@ class CaseEditor {
   // A typed entry the capacity cannot take (what: "lines", "buses", "injection records"):
   // refused as texts.capacity_refusal says.
   void refuse_beyond(const char* what, int limit);
+  // A typed injection position outside 1..Ninj: with Refused the prompt row says so.
+  void refuse_position(int typed);
   // "%s %s %s" into line n's name and end names, each cut to the case's name length.
   void read_line_names(int n);
   // A typed name cut to `length` characters, as the name field of the record holds it.
