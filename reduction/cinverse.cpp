@@ -44,7 +44,11 @@ bool invert(ComplexMatrixOf<R>& A, int n) {
 
 }  // namespace
 
-bool cinverse(ComplexMatrix& A, int n) { return invert(A, n); }
-bool cinverse(ComplexMatrix4& A, int n) { return invert(A, n); }
+bool cinverse(ComplexMatrix& A, int n) {
+  return invert(A, n);
+}
+bool cinverse(ComplexMatrix4& A, int n) {
+  return invert(A, n);
+}
 
 }  // namespace reduction

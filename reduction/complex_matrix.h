@@ -28,7 +28,7 @@ struct ComplexMatrixOf {
   std::array<Complex, R * R> a{};
 };
 
-using ComplexMatrix = ComplexMatrixOf<10>;   // order at most 9
-using ComplexMatrix4 = ComplexMatrixOf<4>;   // order at most 3
+using ComplexMatrix = ComplexMatrixOf<10>;  // order at most 9
+using ComplexMatrix4 = ComplexMatrixOf<4>;  // order at most 3
 
 }  // namespace reduction
