@@ -113,4 +113,11 @@ inline void expect_inverse(const ComplexMatrix& Z, const ComplexMatrix& Y, int n
     }
 }
 
+// A text as the programs store it: every line ends in CR LF.
+inline std::string dos(const std::string& text) {
+  std::string s;
+  for (char ch : text) s += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+  return s;
+}
+
 }  // namespace zbustest
