@@ -22,7 +22,7 @@
 namespace loadflow {
 
 // A bus without a record injects nothing, and several records of one bus add up.
-float dc_injection(const DcCase& c, const InjTable<float>& P, const Name10& bus) {
+float dc_injection(const DcCase& c, const InjTable<float>& P, const CaseName& bus) {
   float sum = 0.0f;
   for (int k = 1; k <= c.Ninj; ++k)
     if (plat::same_name(c.INJNAME[k], bus)) sum += P[k];
@@ -76,7 +76,7 @@ void trace_matrix(const RealMatrix& B, int n) {
 AngleOutcome calcangle(DcCase& c, DcVariant variant) {
   const int n = c.NBUSES;
   // Nslk comes from the file or a dialogue and may lie outside the bus list.
-  const char* at_Nslk = BusTable<Name10>::in_range(c.Nslk) ? c.busname[c.Nslk].c_str() : "";
+  const char* at_Nslk = c.Nslk >= 1 && c.Nslk <= c.cap.buses ? c.busname[c.Nslk].c_str() : "";
   plat::tprintf("In calcangle.  From input,slack bus no. =%2d %s\n", c.Nslk, at_Nslk);
 
   // The name decides which bus is the slack; Nslk is only a position in the

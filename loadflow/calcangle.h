@@ -37,6 +37,6 @@ float dc_line_flow(const DcCase& c, int j);
 
 // The specified injection of a bus in the unit of P (PINJ in MW, PINJW in W): the sum
 // of the records that bear its name, 0 when none does.
-float dc_injection(const DcCase& c, const InjTable<float>& P, const Name10& bus);
+float dc_injection(const DcCase& c, const InjTable<float>& P, const CaseName& bus);
 
 }  // namespace loadflow

@@ -45,9 +45,9 @@ bool within_tolerance(float mismatch) {
 }
 
 std::string calcflow_refusal(const NetworkCase& c, FlowVariant variant) {
-  if (c.NBUSES < 1 || c.NBUSES > kMaxBuses)
+  if (c.NBUSES < 1 || c.NBUSES > c.cap.buses)
     return plat::format("The case has %d buses; no power flow.", c.NBUSES);
-  if (c.NLINES < 1 || c.NLINES > kMaxLines)
+  if (c.NLINES < 1 || c.NLINES > c.cap.lines)
     return plat::format("The case has %d lines; no power flow.", c.NLINES);
   if (c.Nslk < 1) return plat::format("The slack bus number %d names no bus; no power flow.", c.Nslk);
   if (c.Sbase == 0.0f) return "The base power is 0; no power flow.";

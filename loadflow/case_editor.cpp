@@ -5,6 +5,7 @@
 #include "loadflow/case_file.h"
 #include "loadflow/clearlineat.h"
 #include "loadflow/findbusses.h"
+#include "loadflow/per_unit.h"
 #include "platform/console.h"
 
 namespace loadflow {
@@ -13,7 +14,7 @@ namespace {
 
 // Everything the case keeps about one line, its two ends included.
 struct LineSlot {
-  Name10 Linename, frombus, tobus;
+  CaseName Linename, frombus, tobus;
   float R100 = 0, X100 = 0, Y100 = 0, Rpu = 0, Xpu = 0, Ypu = 0;
   int LINTYPE = 1;
   float Vfrom = 0, Vto = 0;
@@ -24,9 +25,10 @@ struct LineSlot {
 
 LineSlot take(const NetworkCase& c, int i) {
   const int t = c.Liin + i;
-  return {c.Linename[i], c.frombus[i], c.tobus[i], c.R100[i], c.X100[i], c.Y100[i], c.Rpu[i], c.Xpu[i],
-          c.Ypu[i],      c.LINTYPE[i], c.Vfrom[i], c.Vto[i],  c.PinMW[i], c.QinMW[i], c.PoutMW[i], c.QoutMW[i],
-          c.VPUF[i],     c.VPUF[t],    c.tcomp[i], c.tcomp[t], c.BINTYPE[i], c.BINTYPE[t]};
+  return {c.Linename[i], c.frombus[i], c.tobus[i],   c.R100[i],    c.X100[i],  c.Y100[i],
+          c.Rpu[i],      c.Xpu[i],     c.Ypu[i],     c.LINTYPE[i], c.Vfrom[i], c.Vto[i],
+          c.PinMW[i],    c.QinMW[i],   c.PoutMW[i],  c.QoutMW[i],  c.VPUF[i],  c.VPUF[t],
+          c.tcomp[i],    c.tcomp[t],   c.BINTYPE[i], c.BINTYPE[t]};
 }
 
 void put(NetworkCase& c, int i, const LineSlot& s) {
@@ -67,7 +69,7 @@ void store_lines(NetworkCase& c, const plat::Table<LineSlot, kMaxLines>& slots, 
 
 }  // namespace
 
-CaseEditor::CaseEditor(NetworkCase& cs, bool with_markers) : c(cs), markers(with_markers) {}
+CaseEditor::CaseEditor(NetworkCase& cs, const Numbering& how) : c(cs), numbering(how) {}
 
 EditorExit CaseEditor::run() {
   draw_screen();
@@ -103,7 +105,9 @@ EditorExit CaseEditor::dispatch(int chosen) {
   }
 }
 
-void CaseEditor::number_buses() { findbusses(c, markers); }
+void CaseEditor::number_buses() {
+  findbusses(c, numbering);
+}
 
 // ---- the case screen ----------------------------------------------------------------------
 
@@ -125,8 +129,10 @@ void CaseEditor::draw_screen() {
 void CaseEditor::draw_header() {
   plat::cprintf(
       "\r\n                        Power Flow Program                            \r\n "
-      "-----------------------------------------------------------------------------\r\n Solution to converge to "
-      ".0001 for real, reactive mismatch,   Nslk= %d \r\n Line Name             R       X      Y/2  (100*p.u.)    "
+      "-----------------------------------------------------------------------------\r\n Solution to "
+      "converge to "
+      ".0001 for real, reactive mismatch,   Nslk= %d \r\n Line Name             R       X      Y/2  "
+      "(100*p.u.)    "
       "frombus   to bus             \r\n",
       c.Nslk);
 }
@@ -140,7 +146,8 @@ void CaseEditor::draw_line_row(int i) {
 void CaseEditor::draw_menu() {
   plat::cputs("\r\n -----------------------------------------------------------------------------");
   plat::cputs("\r\n Enter: -2 for solution or to change a bus injection, -1 to change slack bus#,");
-  plat::cprintf("\r\n         0 for EXIT,   <=%2d to chng/delete a line,    >%2d to add line : ", c.Liin, c.Liin);
+  plat::cprintf("\r\n         0 for EXIT,   <=%2d to chng/delete a line,    >%2d to add line : ", c.Liin,
+                c.Liin);
 }
 
 // ---- lines --------------------------------------------------------------------------------
@@ -153,9 +160,31 @@ bool CaseEditor::yes() {
 // The solution tables are indexed by the line and bus numbers and scaled by the bases of
 // the case they were solved for: once the case changes they describe another case, and
 // a save must not write them into this one.
-void CaseEditor::case_changed() { c.solved = false; }
+void CaseEditor::case_changed() {
+  c.solved = false;
+}
 
-bool CaseEditor::buses_fit() const { return count_buses(c) <= kMaxBuses; }
+bool CaseEditor::buses_fit() const {
+  return loadflow::buses_fit(c);
+}
+
+void CaseEditor::refuse_beyond(const char* what, int limit) {
+  if (texts.capacity_refusal == CapacityRefusal::Silent) return;
+  plat::cprintf("\r\n The case holds at most %d %s. Hit any key to return to the case.", limit, what);
+  plat::getch();
+}
+
+CaseName CaseEditor::fit_name(const std::string& typed) const {
+  return CaseName(std::string_view(typed).substr(0, static_cast<std::size_t>(c.cap.name_length)));
+}
+
+void CaseEditor::read_line_names(int n) {
+  std::string name = c.Linename[n].str(), from = c.frombus[n].str(), to = c.tobus[n].str();
+  plat::scan("%s %s %s", name, from, to);
+  c.Linename[n] = fit_name(name);
+  c.frombus[n] = fit_name(from);
+  c.tobus[n] = fit_name(to);
+}
 
 void CaseEditor::change_or_delete(int n) {
   plat::cputs("\r\n Do you want to change or delete line? enter c or d : ");
@@ -175,25 +204,23 @@ void CaseEditor::change_line(int n) {
   plat::cputs(change_prompt(n));
   float R = c.R100[n], X = c.X100[n], Y = c.Y100[n];
   plat::scan("%f %f %f", R, X, Y);
-  c.R100[n] = R;
-  c.X100[n] = X;
-  c.Y100[n] = Y;
-  c.Rpu[n] = R / 100;
-  c.Xpu[n] = X / 100;
-  c.Ypu[n] = Y * 0.005f;
+  set_line_percent(c, n, R, X, Y, 1);
   plat::cputs(texts.change_names);
-  plat::scan("%s %s %s", c.Linename[n], c.frombus[n], c.tobus[n]);
+  read_line_names(n);
   if (!buses_fit()) {  // the names would need a bus beyond the case's capacity
     put(c, n, before);
+    refuse_beyond("buses", c.cap.buses);
     return;
   }
   case_changed();
   c.LINTYPE[n] = 1;
   plat::cputs(texts.transformer);
-  if (yes()) {
-    c.LINTYPE[n] = 2;
-    if (texts.transformer_takes_alpha) c.Ypu[n] = Y;
-  }
+  if (yes()) become_transformer(n);
+}
+
+void CaseEditor::become_transformer(int n) {
+  c.LINTYPE[n] = 2;
+  if (texts.transformer_y == TransformerY::TapRatio) c.Ypu[n] = shunt_term(c.Y100[n], 2);
 }
 
 void CaseEditor::remove_line(int m) {
@@ -227,45 +254,46 @@ std::string CaseEditor::add_prompt(int n) {
 }
 
 void CaseEditor::add_line() {
-  if (c.Liin >= kMaxLines) return;  // the case holds no more lines
+  if (c.Liin >= c.cap.lines) {  // the case holds no more lines
+    refuse_beyond("lines", c.cap.lines);
+    return;
+  }
   append_line();
   const int n = c.Liin;
   if (!texts.add_note.empty()) plat::cputs(texts.add_note);
   plat::cputs(add_prompt(n));
   float R = 0, X = 0, Y = 0;
   plat::scan("%f %f %f", R, X, Y);
-  c.R100[n] = R;
-  c.X100[n] = X;
-  c.Y100[n] = Y;
+  set_line_percent(c, n, R, X, Y, 1);
   c.LINTYPE[n] = 1;
-  c.Rpu[n] = R / 100;
-  c.Xpu[n] = X / 100;
-  c.Ypu[n] = Y * 0.005f;
-  if (texts.add_sets_end_voltages) c.Vfrom[n] = c.Vto[n] = c.Vnominal;
-  if (texts.add_asks_transformer) {
+  if (texts.add_line_ends == NewLineEnds::Vnominal) c.Vfrom[n] = c.Vto[n] = c.Vnominal;
+  if (texts.add_transformer == Question::Asked) {
     plat::cputs(texts.transformer);
-    if (yes()) {
-      c.LINTYPE[n] = 2;
-      if (texts.transformer_takes_alpha) c.Ypu[n] = Y;
-    }
+    if (yes()) become_transformer(n);
   }
   plat::cputs(texts.add_names);
-  plat::scan("%s %s %s", c.Linename[n], c.frombus[n], c.tobus[n]);
+  read_line_names(n);
   if (!buses_fit()) {  // the names would need a bus beyond the case's capacity
     remove_line(n);
+    refuse_beyond("buses", c.cap.buses);
     return;
   }
   case_changed();
-  if (texts.add_asks_new_bus) new_bus();
+  if (texts.add_new_bus == Question::Asked) new_bus();
 }
 
 void CaseEditor::new_bus() {
   plat::cputs(texts.new_bus_question);
-  if (!yes() || c.Ninj >= kMaxInjections) return;
+  if (!yes()) return;
+  if (c.Ninj >= c.cap.injections) {
+    refuse_beyond("injection records", c.cap.injections);
+    return;
+  }
   const int k = ++c.Ninj;
   plat::cputs("\r\nPlease enter the new bus name:");
-  c.INJNAME[k] = "";
-  plat::scan("%s", c.INJNAME[k]);
+  std::string name;
+  plat::scan("%s", name);
+  c.INJNAME[k] = fit_name(name);
   plat::tprintf("Bus name = %10s\n", c.INJNAME[k].c_str());
   plat::cputs("\r\n Please enter real and imaginary parts in p.u. of the shunt impedance: \r\n");
   float P = 0, Q = 0;
@@ -277,20 +305,22 @@ void CaseEditor::new_bus() {
 
 // ---- injections, slack and bases ----------------------------------------------------------------
 
-bool CaseEditor::is_slack_record(int i) { return c.INJNAME[i] == c.Saveslk; }
+bool CaseEditor::is_slack_record(int i) {
+  return c.INJNAME[i] == c.Saveslk;
+}
 
-void CaseEditor::list_injection_rows(bool slack_trace) {
+void CaseEditor::list_injection_rows(SlackTrace trace) {
   for (int i = 1; i <= c.Ninj; ++i) {
     bool slack = is_slack_record(i);
     plat::cprintf("\r\n%2d     %s %7.4f %7.4f       %s\n", i, c.INJNAME[i].c_str(), c.PINJ[i], c.QINJ[i],
                   slack ? "Slack Bus" : "   ");
-    if (slack && slack_trace) plat::tprintf("S = %10s\n", c.Saveslk.c_str());
+    if (slack && trace == SlackTrace::Shown) plat::tprintf("S = %10s\n", c.Saveslk.c_str());
   }
 }
 
-void CaseEditor::list_injections(bool slack_trace) {
+void CaseEditor::list_injections(SlackTrace trace) {
   plat::cprintf("\r\n The %2d busses with injections specified (MW, MVAR) are:\n", c.Ninj);
-  list_injection_rows(slack_trace);
+  list_injection_rows(trace);
 }
 
 bool CaseEditor::read_injection_position(int& m) {
@@ -366,7 +396,7 @@ void CaseEditor::delete_injection() {
 
 void CaseEditor::injections() {
   for (;;) {
-    list_injections(false);
+    list_injections(SlackTrace::None);
     plat::cputs("\r\nEnter: (c=change) (d=delete bus) (a=add bus) (n=skip) this listing : ");
     key = static_cast<char>(plat::getch());
     if (key == 'c' || key == 'C') {
@@ -377,7 +407,29 @@ void CaseEditor::injections() {
     if (key == 'd' || key == 'D') delete_injection();
     break;
   }
-  list_injections(false);
+  list_injections(SlackTrace::None);
+}
+
+void CaseEditor::one_pass_listing(int pass) {
+  if (pass == 1)
+    list_injections(SlackTrace::None);
+  else
+    list_injection_rows(SlackTrace::None);
+}
+
+void CaseEditor::one_pass_injections() {
+  one_pass_listing(1);
+  plat::cputs("\r\nEnter: (c=change) (d=delete bus) (a=add bus) (n=skip) this listing : ");
+  key = static_cast<char>(plat::getch());
+  if (key == 'c' || key == 'C') {
+    change_step();
+    change_slack_designation();
+  } else if (key == 'd' || key == 'D') {
+    delete_injection();
+    after_delete();
+  }
+  one_pass_listing(2);
+  new_bus();
 }
 
 }  // namespace loadflow

@@ -11,6 +11,7 @@
 
 #include <string>
 
+#include "loadflow/findbusses.h"
 #include "loadflow/network_case.h"
 
 namespace loadflow {
@@ -21,29 +22,42 @@ enum class EditorExit {
   Solve,  // the injection dialogue (choice -2 or below) is done: solve
 };
 
+// Whether a step of a line dialogue is taken.
+enum class Question { Asked, Skipped };
+// What a line that becomes a transformer makes of its Y: the tap ratio (Ypu = Y), or
+// the charging rule of a line (the DC programs, whose solution ignores it).
+enum class TransformerY { TapRatio, Charging };
+// The end voltages of an added line: Vnominal at both ends, or left as they were.
+enum class NewLineEnds { Vnominal, Unset };
+// Whether the -1 dialogue traces "S = " with the slack's name when it lists its record.
+enum class SlackTrace { Shown, None };
+// What the editor does with a typed entry that the case's capacity cannot take: the
+// entry is skipped either way; Refused says so on the prompt row and waits for a key.
+enum class CapacityRefusal { Silent, Refused };
+
 // The fixed texts and steps of the line dialogues that vary between programs.
 struct EditorTexts {
   // changing line n (after the R,X,Y prompt of change_prompt)
   std::string change_names = " Please enter line name, name of from bus, name of to bus, then a return.";
   std::string transformer = "\r\n Is this new line a transformer ?(Y/N):";
-  bool transformer_takes_alpha = true;  // a transformer's Ypu becomes its tap ratio
+  TransformerY transformer_y = TransformerY::TapRatio;
   // deleting a line
   std::string delete_prompt = "\r\nPlease enter the line number to delete.";
   // adding a line: [note] add_prompt, R X Y, [transformer], add_names, names, [new bus]
   std::string add_note = "\r\n[Parallel lines are entered by modifying an existing line.]\r\n";
   std::string add_names = "\r\n Please enter line name, name of from bus, name of to bus, then a return.\r\n";
-  bool add_asks_transformer = true;
-  bool add_sets_end_voltages = true;  // Vfrom = Vto = Vnominal
-  bool add_asks_new_bus = true;
+  Question add_transformer = Question::Asked;
+  NewLineEnds add_line_ends = NewLineEnds::Vnominal;
+  Question add_new_bus = Question::Asked;
   std::string new_bus_question = "\r\n Do you want to enter a new bus because of line addition?(Y/N): ";
-  // the -1 dialogue traces "S = " with the slack's name when it lists the slack's record
-  bool slack_trace = true;
+  SlackTrace slack_trace = SlackTrace::Shown;
+  CapacityRefusal capacity_refusal = CapacityRefusal::Silent;
 };
 
 class CaseEditor {
  public:
-  // markers: the case carries regulated-bus markers (pflow's bus numbering).
-  CaseEditor(NetworkCase& c, bool markers);
+  // numbering: the program's bus numbering, run before every redraw after an edit.
+  CaseEditor(NetworkCase& c, const Numbering& numbering);
   virtual ~CaseEditor() = default;
   CaseEditor(const CaseEditor&) = delete;
   CaseEditor& operator=(const CaseEditor&) = delete;
@@ -61,13 +75,13 @@ class CaseEditor {
 
   EditorTexts texts;
 
+  // Before every redraw after an edit, and by the program loop before the case screen.
+  virtual void number_buses();
+
  protected:
   NetworkCase& c;
-  const bool markers;
+  const Numbering numbering;
   char key = 0;  // the last key read
-
-  // Before every redraw after an edit.
-  virtual void number_buses();
 
   // The case screen.
   virtual void draw_header();
@@ -79,6 +93,8 @@ class CaseEditor {
   virtual void change_or_delete(int n);
   virtual std::string change_prompt(int n);
   void change_line(int n);
+  // Line n, just answered yes to the transformer question.
+  void become_transformer(int n);
   void delete_line();
   // Choice above Liin.
   virtual std::string add_prompt(int n);
@@ -86,8 +102,17 @@ class CaseEditor {
   virtual void new_bus();
   // Choice -1.
   virtual void slack_and_bases();
-  // Choice -2 and below: the injection dialogue; the solution follows.
+  // Choice -2 and below: the injection dialogue; the solution follows. The power-flow
+  // programs return to the listing after each change until another key than c.
   virtual void injections();
+  // The dialogue in one pass: listing, one key (c: change_step and the slack question;
+  // d: delete a record and after_delete), listing again, the new-bus question.
+  void one_pass_injections();
+  // Its listings: pass 1 before the key, pass 2 after the step. The heading of
+  // list_injections, then the rows; pass 2 without the heading.
+  virtual void one_pass_listing(int pass);
+  virtual void change_step() { change_injection(); }
+  virtual void after_delete() {}
   // Its steps: "c" (one record's MW and MVAR, then the slack question), "d".
   void change_injection();
   void change_slack_designation();
@@ -95,8 +120,8 @@ class CaseEditor {
 
   // The injection list: heading, then one row per record; slack_trace adds the
   // "S = " trace line when the slack's row is written.
-  virtual void list_injections(bool slack_trace);
-  virtual void list_injection_rows(bool slack_trace);
+  virtual void list_injections(SlackTrace trace);
+  virtual void list_injection_rows(SlackTrace trace);
   // Whether record i is tagged "Slack Bus": the name equals Saveslk exactly.
   virtual bool is_slack_record(int i);
   // "%d" into a position of the injection list; false (nothing read into it) when the
@@ -108,8 +133,15 @@ class CaseEditor {
   // Moving whole lines, with their line-end tables (to ends at Liin + i).
   void remove_line(int m);
   void append_line();
-  // The case names at most kMaxBuses buses.
+  // The buses the lines name fit the case's capacity.
   bool buses_fit() const;
+  // A typed entry the capacity cannot take (what: "lines", "buses", "injection records"):
+  // refused as texts.capacity_refusal says.
+  void refuse_beyond(const char* what, int limit);
+  // "%s %s %s" into line n's name and end names, each cut to the case's name length.
+  void read_line_names(int n);
+  // A typed name cut to the case's name length.
+  CaseName fit_name(const std::string& typed) const;
   // An edit made the last solution stale.
   void case_changed();
   // A new Sbase or Vnominal: in AC the percent impedances now stand for another

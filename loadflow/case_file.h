@@ -1,39 +1,57 @@
-// Reading and writing the network case file (p_flow.sss and its relatives).
+// Reading and writing the network case file (p_flow.sss and its relatives) into the
+// NetworkCase, on top of the case records.
 #pragma once
 
 #include <string>
 
+#include "loadflow/case_records.h"
 #include "loadflow/network_case.h"
 #include "platform/files.h"
 
 namespace loadflow {
 
-// How a program carries the case file: its name (traces and messages name it) and
-// whether its line codes carry the regulated-bus markers 98 and 99.
-struct CaseForm {
-  std::string file = "p_flow.sss";
-  bool markers = true;  // pflow; pflowpq ignores the code and writes line numbers
-  // dcarea, dcflow: the line trace shows LINTYPE where the code stands, the injection
-  // trace has its own words, and no voltage classes are applied.
-  bool dc = false;
+// What the line code of a record means to a program.
+enum class LineCode {
+  Markers,     // pflow: 98 and 99 mark regulated buses, and are written back
+  LineNumber,  // every other program: read and dropped, the line number written
 };
 
-// Reads the case text into c (lines, base record, injections, Saveslk, BSMW) and turns
-// the line-end voltages into per unit with the voltage classes. A text that does not
-// fit the layout or the capacities ends the program with plat::FileFormatError.
-void readcase(NetworkCase& c, const std::string& text, const CaseForm& form);
+// A reader's own steps on top of the records: its trace lines and what it makes of
+// the line-end voltages. Each program hands in its own table.
+struct ReadSteps {
+  // The trace line of line record r.
+  void (*trace_line)(const std::string& file, const LineRecord& r);
+  // The trace line after the injection records (Saveslk is set).
+  void (*trace_injections)(const std::string& file, const NetworkCase& c);
+  // Per-unit line-end voltages from the kV read; nullptr: the program keeps none.
+  void (*line_end_voltages)(NetworkCase& c, const std::string& file);
+};
 
-// One line record in the layout every network program writes.
-void write_line_record(plat::TextFile& f, int i, const Name10& name, int code, float Pin, float Qin,
-                       float Pout, float Qout, const Name10& from, const Name10& to, float R, float X,
-                       float Y, int lintype, float Vf, float Vt);
+// pflow and pflowpq: the code as read in the line trace, the voltage classes applied.
+extern const ReadSteps kPowerFlowReading;
+
+// The trace line of a line record, with `first` where the line code stands.
+void trace_line_record(const std::string& file, int first, const LineRecord& r);
+
+// How a program carries the case file: its name (traces and messages name it), what its
+// line codes mean and its reader's own steps.
+struct CaseForm {
+  std::string file = "p_flow.sss";
+  LineCode code = LineCode::Markers;
+  ReadSteps steps = kPowerFlowReading;
+};
+
+// Reads the case text into c (lines, base record, injections, Saveslk, BSMW) within
+// c.cap, then runs the form's steps. A text that does not fit the layout or the
+// capacities ends the program with plat::FileFormatError.
+void readcase(NetworkCase& c, const std::string& text, const CaseForm& form);
 
 // Writes header, line records, base record and injection records. With a solution of
 // this run the flows are the solved ones (p.u. x BSMW) and the line-end voltages those
 // of the solved buses; without one, the flows and voltages the case came with.
 void savecase(const NetworkCase& c, plat::TextFile& f, const CaseForm& form);
 
-// The number of buses the line records name (what findbusses would count).
-int count_buses(const NetworkCase& c);
+// Whether the buses the line records name fit the case's capacity.
+bool buses_fit(const NetworkCase& c);
 
 }  // namespace loadflow

@@ -32,19 +32,14 @@ constexpr ExampleLine kFlowLines[] = {
 };
 constexpr ExampleInjection kFlowInjections[] = {{"BUS1", -500, 0}, {"BUS2", 200, 0}, {"BUS3", 300, 0}};
 
+// The DC solution has no reactive power and no losses.
 void write_results(plat::TextFile& f, const DcCase& c) {
+  const ResultsSection results{"line", "", 0};
   const float S = c.S_solved;
-  for (int i = 1; i <= c.NLINES; ++i)
-    f.printf("%2d line %s from =%2d to %2d p.u. Pin,Qin = %7.4f %7.4f\n", i, c.frombus[i].c_str(), c.MP1[i],
-             c.MQ1[i], c.Pin[i], 0.0);
-  for (int i = 1; i <= c.NLINES; ++i)
-    f.printf("%2d line %s from =%2d to %2d p.u. Pin,Qin = %7.4f %7.4f\n", i, c.tobus[i].c_str(), c.MQ1[i],
-             c.MP1[i], c.Pout[i], 0.0);
-  f.printf("Slack bus inj = %7.4f MW %7.4f MVAR, Network Losses = %7.4f %7.4f\n", c.PSLACK * S, 0.0, 0.0,
-           0.0);
-  for (int i = 1; i <= c.NBUSES; ++i)
-    f.printf(" Bus %s V= %7.4f p.u., angle = %7.5f deg.\n", c.busname[i].c_str(), c.VMAG[i],
-             c.Angle[i] * 57.3);
+  for (int i = 1; i <= c.NLINES; ++i) results.line_end(f, i, c.frombus[i], c.MP1[i], c.MQ1[i], c.Pin[i], 0.0);
+  for (int i = 1; i <= c.NLINES; ++i) results.line_end(f, i, c.tobus[i], c.MQ1[i], c.MP1[i], c.Pout[i], 0.0);
+  results.slack_and_losses(f, c.PSLACK * S, 0.0, 0.0, 0.0);
+  for (int i = 1; i <= c.NBUSES; ++i) results.bus_voltage(f, c.busname[i], c.VMAG[i], c.Angle[i] * 57.3);
 }
 
 void save_and_end(const DcCase& c, DcVariant v) {
@@ -56,12 +51,21 @@ void save_and_end(const DcCase& c, DcVariant v) {
 
 }  // namespace
 
+// The DC reader's traces: LINTYPE where the code stands, its own injection line; the
+// line-end kV are kept as they are.
+void dc_line_trace(const std::string& file, const LineRecord& r) {
+  trace_line_record(file, r.LINTYPE, r);
+}
+
+void dc_injection_trace(const std::string& file, const NetworkCase& c) {
+  plat::tprintf("from %s %2d injections specified. Slack is bus= %s\n", file.c_str(), c.Ninj,
+                c.Saveslk.c_str());
+}
+
+const ReadSteps kDcReading{dc_line_trace, dc_injection_trace, nullptr};
+
 CaseForm dc_form(DcVariant v) {
-  CaseForm form;
-  form.file = v == DcVariant::Area ? "dc_area.sss" : "dc_flow.sss";
-  form.markers = false;
-  form.dc = true;
-  return form;
+  return CaseForm{v == DcVariant::Area ? "dc_area.sss" : "dc_flow.sss", LineCode::LineNumber, kDcReading};
 }
 
 void dc_example(DcCase& c, DcVariant v) {
@@ -73,19 +77,15 @@ void dc_example(DcCase& c, DcVariant v) {
 
 // ---- the editor ---------------------------------------------------------------------------
 
-DcEditor::DcEditor(DcCase& c, DcVariant v) : CaseEditor(c, false), variant(v) {
-  texts.transformer_takes_alpha = false;  // the solution ignores the line type
+DcEditor::DcEditor(DcCase& c, DcVariant v) : CaseEditor(c, kDcNumbering), variant(v) {
+  texts.transformer_y = TransformerY::Charging;  // the solution ignores the line type
   texts.add_note = "";
   texts.add_names = " Please enter line name, name of from bus, name of to bus, then a return.";
-  texts.add_asks_transformer = false;
-  texts.add_sets_end_voltages = false;
-  texts.add_asks_new_bus = false;  // records are added in the injection dialogue
+  texts.add_transformer = Question::Skipped;
+  texts.add_line_ends = NewLineEnds::Unset;
+  texts.add_new_bus = Question::Skipped;  // records are added in the injection dialogue
   texts.new_bus_question = "\r\n Do you want to enter a new bus because of line changes?(Y/N): ";
-  texts.slack_trace = false;
-}
-
-void DcEditor::number_buses() {
-  findbusses(c, false, true);
+  texts.slack_trace = SlackTrace::None;
 }
 
 void DcEditor::draw_header() {
@@ -141,23 +141,16 @@ void DcEditor::follow_slack_record() {
     if (plat::same_name(c.INJNAME[k], c.Saveslk)) c.Nslk = k;
 }
 
-void DcEditor::injections() {
-  plat::cprintf("\r\n The %2d busses with injections specified in MW are:\n", c.Ninj);
+void DcEditor::one_pass_listing(int pass) {
+  if (pass == 1) plat::cprintf("\r\n The %2d busses with injections specified in MW are:\n", c.Ninj);
   list_rows();
-  plat::cputs("\r\nEnter: (c=change) (d=delete bus) (a=add bus) (n=skip) this listing : ");
-  key = static_cast<char>(plat::getch());
-  if (key == 'c' || key == 'C') {
-    if (variant == DcVariant::Area)
-      change_injection();
-    else
-      change_records_mw();
-    change_slack_designation();
-  } else if (key == 'd' || key == 'D') {
-    delete_injection();
-    follow_slack_record();
-  }
-  list_rows();
-  new_bus();
+}
+
+void DcEditor::change_step() {
+  if (variant == DcVariant::Area)
+    change_injection();
+  else
+    change_records_mw();
 }
 
 // ---- solution, results and save ------------------------------------------------------------------

@@ -23,12 +23,14 @@ class DcEditor : public CaseEditor {
   void renumber() { number_buses(); }
 
  protected:
-  void number_buses() override;
   void draw_header() override;
   void draw_line_row(int i) override;
   std::string add_prompt(int n) override;
   bool is_slack_record(int i) override;
-  void injections() override;
+  void injections() override { one_pass_injections(); }
+  void one_pass_listing(int pass) override;
+  void change_step() override;
+  void after_delete() override { follow_slack_record(); }
   // The MW of a DC solution do not depend on the base: the save converts them with the
   // base they were solved on, so a new base leaves the solution standing.
   void bases_changed() override {}

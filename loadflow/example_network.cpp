@@ -1,6 +1,7 @@
 #include "loadflow/example_network.h"
 
 #include "loadflow/case_file.h"
+#include "loadflow/per_unit.h"
 
 namespace loadflow {
 
@@ -10,7 +11,8 @@ namespace {
 constexpr ExampleLine kLines[] = {
     {"TL13835B", "LNLTAP", "LNL138", 1.39f, 4.159f, 2.132f, 0, 0, -29.5f, 9.5f, 140.0f, 141.9f, 1, 2},
     {" TL13834", "TB138", "CP138", 0.181f, 1.318f, 0.9f, -10.6f, 15.1f, 10.9f, -15.5f, 140.7f, 142.2f, 3, 4},
-    {" TL13830", "MAR138", "TB138", 0.174f, 1.27f, 7.12f, 29.7f, -10.1f, -27.35f, 8.02f, 142.7f, 140.7f, 5, 3},
+    {" TL13830", "MAR138", "TB138", 0.174f, 1.27f, 7.12f, 29.7f, -10.1f, -27.35f, 8.02f, 142.7f, 140.7f, 5,
+     3},
     {" Tl13837", "CP138", "LNL138", 0.435f, 1.154f, 0.66f, 6.82f, 8.02f, -7.6f, -9.4f, 142.2f, 141.9f, 4, 2},
     {" Tl13838", "TA138", "CP138", 0.59f, 3.04f, 1.6f, 43.2f, -15.6f, -43.34f, 15.4f, 141.7f, 142.2f, 6, 4},
     {"TL13835A", "TA138", "LNLTAP", 0.2f, 0.13f, 0.1f, 92.8f, -25.01f, 0, 0, 141.7f, 140.0f, 6, 1},
@@ -18,8 +20,8 @@ constexpr ExampleLine kLines[] = {
 };
 
 constexpr ExampleInjection kInjections[] = {
-    {"LNLTAP", 0, 0},        {"LNL138", -37.3f, 0.1f},  {"TB138", -37.9f, 23.12f},
-    {"CP138", -25.62f, 7.92f}, {"MAR138", -7.6f, 5.7f}, {"TA138", 171.1f, -57.31f},
+    {"LNLTAP", 0, 0},          {"LNL138", -37.3f, 0.1f}, {"TB138", -37.9f, 23.12f},
+    {"CP138", -25.62f, 7.92f}, {"MAR138", -7.6f, 5.7f},  {"TA138", 171.1f, -57.31f},
 };
 
 }  // namespace
@@ -34,12 +36,7 @@ void fill_example(NetworkCase& c, std::span<const ExampleLine> lines,
     c.Linename[i] = l.name;
     c.frombus[i] = l.from;
     c.tobus[i] = l.to;
-    c.R100[i] = l.R;
-    c.X100[i] = l.X;
-    c.Y100[i] = l.Y;
-    c.Rpu[i] = l.R / 100;
-    c.Xpu[i] = l.X / 100;
-    c.Ypu[i] = l.Y * 0.005f;
+    set_line_percent(c, i, l.R, l.X, l.Y, 1);
     c.LINTYPE[i] = 1;
     c.PinMW[i] = l.Pin;
     c.QinMW[i] = l.Qin;

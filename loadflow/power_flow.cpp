@@ -29,12 +29,16 @@ struct Session {
   loadflow::CaseForm form;
   int endchoice = 0;  // a number that does not parse keeps the last one
   bool markers() const { return variant == Variant::Regulated; }
+  const loadflow::Numbering& numbering() const {
+    return markers() ? loadflow::kPflowNumbering : loadflow::kPflowpqNumbering;
+  }
 };
 
 // The bus named as the slack in the result headings.
 const char* slack_name(const NetworkCase& c) {
-  return loadflow::BusTable<Name10>::in_range(c.Nslk) && c.Nslk <= c.NBUSES ? c.busname[c.Nslk].c_str()
-                                                                             : c.Saveslk.c_str();
+  return loadflow::BusTable<loadflow::CaseName>::in_range(c.Nslk) && c.Nslk <= c.NBUSES
+             ? c.busname[c.Nslk].c_str()
+             : c.Saveslk.c_str();
 }
 
 void refuse(const std::string& reason) {
@@ -55,16 +59,18 @@ void bus_injections(NetworkCase& c) {
         c.PBUS[j] = c.PINJ[k] * 1e6f;
         c.QBUS[j] = c.QINJ[k] * 1e6f;
       }
-    plat::tprintf("bus %2d     %s %9.2f   %9.2f   MW, MVars\n", j, c.busname[j].c_str(), c.PBUS[j] / 1e6f, c.QBUS[j] / 1e6f);
+    plat::tprintf("bus %2d     %s %9.2f   %9.2f   MW, MVars\n", j, c.busname[j].c_str(), c.PBUS[j] / 1e6f,
+                  c.QBUS[j] / 1e6f);
   }
 }
 
 // The solution step; false when the case was refused and nothing was solved.
 bool solve(Session& s, FlowOutcome& outcome) {
   NetworkCase& c = s.c;
-  loadflow::findbusses(c, s.markers());
+  loadflow::findbusses(c, s.numbering());
   bus_injections(c);
-  plat::tprintf("Vslack = %7.3f Nslk= %2d  NBUSES=  %2d NLINES=   %2d Pbase = %7.3f\n", c.Vslack, c.Nslk, c.NBUSES, c.NLINES, c.Sbase);
+  plat::tprintf("Vslack = %7.3f Nslk= %2d  NBUSES=  %2d NLINES=   %2d Pbase = %7.3f\n", c.Vslack, c.Nslk,
+                c.NBUSES, c.NLINES, c.Sbase);
   plat::clrscr();
   plat::cprintf("\r\n Vslack = %7.3f p.u. Nslk= %2d  Name=%s\n", c.Vslack, c.Nslk, c.Saveslk.c_str());
   plat::cputs("\r\n Do you want to enter a different p.u. slack bus voltage?(Y/N): ");
@@ -77,7 +83,8 @@ bool solve(Session& s, FlowOutcome& outcome) {
   }
   for (int i = 1; i <= c.NLINES; ++i) {
     if (s.markers())
-      plat::tprintf(" R.X,C = %7.3f %7.3f %7.3f tcomp = %7.5f %7.5f\n", c.Rpu[i], c.Xpu[i], c.Ypu[i], c.tcomp[i], c.tcomp[c.NLINES + i]);
+      plat::tprintf(" R.X,C = %7.3f %7.3f %7.3f tcomp = %7.5f %7.5f\n", c.Rpu[i], c.Xpu[i], c.Ypu[i],
+                    c.tcomp[i], c.tcomp[c.NLINES + i]);
     else
       plat::tprintf(" R.X,C = %7.3f %7.3f %7.3f\n", c.Rpu[i], c.Xpu[i], c.Ypu[i]);
   }
@@ -106,14 +113,18 @@ void bus_page(NetworkCase& c, loadflow::CaseEditor& ed, plat::TextFile& f, int i
     if (c.MP1[j] == i) {
       ed.row += 2;
       const char* other = c.busname[c.MQ1[j]].c_str();
-      plat::cprintf("\r\n from %s    ( %8.3f    %8.3f ) to %s ( %8.3f  %8.3f) MW,MVAR\r\n", bus, c.Pin[j] * S, c.Qin[j] * S, other, c.Pout[j] * S, c.Qout[j] * S);
-      f.printf(" from %s    ( %7.4f    %7.4f ) to %s ( %7.4f  %7.4f)   MW,MVAR\n", bus, c.Pin[j] * S, c.Qin[j] * S, other, c.Pout[j] * S, c.Qout[j] * S);
+      plat::cprintf("\r\n from %s    ( %8.3f    %8.3f ) to %s ( %8.3f  %8.3f) MW,MVAR\r\n", bus, c.Pin[j] * S,
+                    c.Qin[j] * S, other, c.Pout[j] * S, c.Qout[j] * S);
+      f.printf(" from %s    ( %7.4f    %7.4f ) to %s ( %7.4f  %7.4f)   MW,MVAR\n", bus, c.Pin[j] * S,
+               c.Qin[j] * S, other, c.Pout[j] * S, c.Qout[j] * S);
     }
     if (c.MQ1[j] == i) {
       ed.row += 2;
       const char* other = c.busname[c.MP1[j]].c_str();
-      plat::cprintf("\r\n from %s    ( %8.3f    %8.3f ) to %s ( %8.3f  %8.3f) MW,MVAR\r\n", bus, c.Pout[j] * S, c.Qout[j] * S, other, c.Pin[j] * S, c.Qin[j] * S);
-      f.printf(" from %s    ( %7.4f    %7.4f ) to %s ( %7.4f  %7.4f)  MW,MVAR\n", bus, c.Pout[j] * S, c.Qout[j] * S, other, c.Pin[j] * S, c.Qin[j] * S);
+      plat::cprintf("\r\n from %s    ( %8.3f    %8.3f ) to %s ( %8.3f  %8.3f) MW,MVAR\r\n", bus,
+                    c.Pout[j] * S, c.Qout[j] * S, other, c.Pin[j] * S, c.Qin[j] * S);
+      f.printf(" from %s    ( %7.4f    %7.4f ) to %s ( %7.4f  %7.4f)  MW,MVAR\n", bus, c.Pout[j] * S,
+               c.Qout[j] * S, other, c.Pin[j] * S, c.Qin[j] * S);
     }
   }
   plat::cputs("-----------------------------------------------------------------------------\r\n");
@@ -122,7 +133,9 @@ void bus_page(NetworkCase& c, loadflow::CaseEditor& ed, plat::TextFile& f, int i
   plat::getch();
 }
 
-void power_fl_failed() { plat::fatal_console("Unable to create the power flow file.\r\nHit any key to clear this message."); }
+void power_fl_failed() {
+  plat::fatal_console("Unable to create the power flow file.\r\nHit any key to clear this message.");
+}
 
 // The result pages and the file power_fl. After an engine failure the first page says
 // so instead of showing the tables of an earlier solution.
@@ -135,7 +148,11 @@ void result_pages(Session& s, loadflow::CaseEditor& ed, FlowOutcome outcome) {
   ed.row = 5;
   plat::TextFile f;
   if (!f.open("power_fl", plat::TextFile::Replace)) power_fl_failed();
-  plat::cprintf("\r\n   Line power flow results        \r\n -----------------------------------------------------------------------------\r\n--- OUTPUT -- Line Flows, MW, MVAR in and out using %10s as the slack bus. ", slack_name(c));
+  plat::cprintf(
+      "\r\n   Line power flow results        \r\n "
+      "-----------------------------------------------------------------------------\r\n--- OUTPUT -- Line "
+      "Flows, MW, MVAR in and out using %10s as the slack bus. ",
+      slack_name(c));
   f.puts("   Power Flow Results       \n");
   f.puts("-------------------------------------------------------------------------------\n");
   f.printf("--- OUTPUT -- Line Flows, MW, MVAR in and out using %10s as the slack bus.\n ", slack_name(c));
@@ -144,8 +161,10 @@ void result_pages(Session& s, loadflow::CaseEditor& ed, FlowOutcome outcome) {
     for (int i = 1; i <= c.NBUSES; ++i) bus_page(c, ed, f, i);
     const float S = c.BSMW;
     plat::cputs("\r\n -----------------------------------------------------------------------------");
-    plat::cprintf("\r\nSlack inj = %7.3f MW %7.3f MVAR, Network Losses = %7.3f MW %7.3f MVAR", c.PSLACK * S, c.QSLACK * S, c.PLOSS * S, c.QLOSS * S);
-    f.printf("Slack inj = %7.3f MW %7.3f MVAR, Network Losses = %7.3f MW %7.3f MVAR\n", c.PSLACK * S, c.QSLACK * S, c.PLOSS * S, c.QLOSS * S);
+    plat::cprintf("\r\nSlack inj = %7.3f MW %7.3f MVAR, Network Losses = %7.3f MW %7.3f MVAR", c.PSLACK * S,
+                  c.QSLACK * S, c.PLOSS * S, c.QLOSS * S);
+    f.printf("Slack inj = %7.3f MW %7.3f MVAR, Network Losses = %7.3f MW %7.3f MVAR\n", c.PSLACK * S,
+             c.QSLACK * S, c.PLOSS * S, c.QLOSS * S);
   } else {
     const char* failure = outcome == FlowOutcome::SlackTooHigh
                               ? "ERROR--Selection of slack bus is too high number due to jumpers."
@@ -160,13 +179,14 @@ void result_pages(Session& s, loadflow::CaseEditor& ed, FlowOutcome outcome) {
 }
 
 void results_section(const NetworkCase& c, plat::TextFile& f) {
+  const loadflow::ResultsSection results;
   for (int i = 1; i <= c.NLINES; ++i)
-    f.printf("%2d Bus %s from =%2d to %2d p.u. Pin,Qin = %7.4f %7.4f\n", i, c.frombus[i].c_str(), c.MP1[i], c.MQ1[i], c.Pin[i], c.Qin[i]);
+    results.line_end(f, i, c.frombus[i], c.MP1[i], c.MQ1[i], c.Pin[i], c.Qin[i]);
   for (int i = 1; i <= c.NLINES; ++i)
-    f.printf("%2d Bus %s from =%2d to %2d p.u. Pin,Qin = %7.4f %7.4f\n", i, c.tobus[i].c_str(), c.MQ1[i], c.MP1[i], c.Pout[i], c.Qout[i]);
+    results.line_end(f, i, c.tobus[i], c.MQ1[i], c.MP1[i], c.Pout[i], c.Qout[i]);
   const float S = c.BSMW;
-  f.printf("Slack bus inj = %7.4f MW %7.4f MVAR, Network Losses = %7.4f %7.4f M\n", c.PSLACK * S, c.QSLACK * S, c.PLOSS * S, c.QLOSS * S);
-  for (int i = 1; i <= c.NBUSES; ++i) f.printf(" Bus %10s V= %7.4f p.u., angle = %7.5f deg.\n", c.busname[i].c_str(), c.VMAG[i], c.VANG[i]);
+  results.slack_and_losses(f, c.PSLACK * S, c.QSLACK * S, c.PLOSS * S, c.QLOSS * S);
+  for (int i = 1; i <= c.NBUSES; ++i) results.bus_voltage(f, c.busname[i], c.VMAG[i], c.VANG[i]);
 }
 
 int save(Session& s) {
@@ -187,7 +207,8 @@ int power_flow_main(Variant variant) {
   auto session = std::make_unique<Session>();
   Session& s = *session;
   s.variant = variant;
-  s.form = loadflow::CaseForm{kCaseFile, s.markers()};
+  s.form = loadflow::CaseForm{kCaseFile,
+                              s.markers() ? loadflow::LineCode::Markers : loadflow::LineCode::LineNumber};
   NetworkCase& c = s.c;
 
   plat::textmode_c80();
@@ -196,15 +217,15 @@ int power_flow_main(Variant variant) {
   plat::LoadedCase loaded =
       plat::load_case_file({kCaseFile, [&](plat::TextFile& f) { loadflow::write_example_network(c, f); }});
   loadflow::readcase(c, loaded.text, s.form);
-  loadflow::findbusses(c, s.markers());
+  loadflow::findbusses(c, s.numbering());
 
-  loadflow::CaseEditor editor(c, s.markers());
+  loadflow::CaseEditor editor(c, s.numbering());
   EditorExit next = editor.run();
   for (;;) {
     if (next == EditorExit::Save) return save(s);
     FlowOutcome outcome = FlowOutcome::NoConvergence;
     if (!solve(s, outcome)) {
-      loadflow::findbusses(c, s.markers());
+      loadflow::findbusses(c, s.numbering());
       next = editor.run();
       continue;
     }
@@ -213,7 +234,7 @@ int power_flow_main(Variant variant) {
       case 0:
         return 0;  // abort: no save, the screen keeps its colours
       case 1:
-        loadflow::findbusses(c, s.markers());
+        loadflow::findbusses(c, s.numbering());
         next = editor.run();
         break;
       case 2:

@@ -50,7 +50,7 @@ DcCase make_case(const std::vector<Line>& lines, const std::vector<Inj>& injs, c
   c.Saveslk = slack;
   if (c.Nslk == 0) c.Nslk = 1;
   plat::CaptureScope quiet;
-  loadflow::findbusses(c, false, true);
+  loadflow::findbusses(c, loadflow::kDcNumbering);
   return c;
 }
 

@@ -30,7 +30,7 @@ std::unique_ptr<NetworkCase> example_case() {
   c = std::make_unique<NetworkCase>();
   plat::CaptureScope cap;
   loadflow::readcase(*c, text, {});
-  loadflow::findbusses(*c, true);
+  loadflow::findbusses(*c, loadflow::kPflowNumbering);
   return c;
 }
 
@@ -42,7 +42,7 @@ struct Edited {
 
 Edited edit(NetworkCase& c, const std::string& script) {
   plat::CaptureScope cap(script);
-  loadflow::CaseEditor ed(c, true);
+  loadflow::CaseEditor ed(c, loadflow::kPflowNumbering);
   EditorExit e = ed.run();
   return {e, cap.console(), cap.trace(), cap.screen()};
 }

@@ -84,7 +84,7 @@ TEST(CaseFile, SolvedCaseRoundTripsWithMarkersTransformerAndBase) {
   c->BSMW = 200.0f;
   {
     plat::CaptureScope cap;
-    loadflow::findbusses(*c, true);
+    loadflow::findbusses(*c, loadflow::kPflowNumbering);
   }
   for (int b = 1; b <= c->NBUSES; ++b) c->VMAG[b] = 1.0f + 0.01f * b;
   for (int i = 1; i <= c->Liin; ++i) c->Pin[i] = 0.1f * i, c->Qout[i] = -0.05f * i;
@@ -94,12 +94,12 @@ TEST(CaseFile, SolvedCaseRoundTripsWithMarkersTransformerAndBase) {
     harness::TempDir dir;
     plat::TextFile f;
     ASSERT_TRUE(f.open("p_flow.sss", plat::TextFile::Replace));
-    loadflow::savecase(*c, f, CaseForm{"p_flow.sss", markers});
+    loadflow::savecase(*c, f, CaseForm{"p_flow.sss", markers ? loadflow::LineCode::Markers : loadflow::LineCode::LineNumber});
     ASSERT_TRUE(f.close());
     std::string text = harness::read_text("p_flow.sss");
     EXPECT_NE(text.find(" 200000000.00\n"), std::string::npos);
     auto back = fresh();
-    read(*back, text, CaseForm{"p_flow.sss", markers});
+    read(*back, text, CaseForm{"p_flow.sss", markers ? loadflow::LineCode::Markers : loadflow::LineCode::LineNumber});
     EXPECT_EQ(back->Trin, 1);
     EXPECT_FLOAT_EQ(back->Sbase, 2e8f);
     EXPECT_EQ(back->LINTYPE[2], 2);
@@ -234,7 +234,7 @@ TEST(Findbusses, ExampleNumberingSlackAndTrace) {
   auto c = fresh();
   read(*c, example_text());
   plat::CaptureScope cap;
-  loadflow::findbusses(*c, true);
+  loadflow::findbusses(*c, loadflow::kPflowNumbering);
   const char* names[] = {"", "LNLTAP", "LNL138", "TB138", "CP138", "MAR138", "TA138"};
   for (int b = 1; b <= 6; ++b) EXPECT_EQ(c->busname[b].str(), names[b]);
   int from[] = {0, 1, 3, 5, 4, 6, 6, 6}, to[] = {0, 2, 4, 3, 2, 4, 1, 5};
@@ -261,7 +261,7 @@ TEST(Findbusses, ExampleNumberingSlackAndTrace) {
 
   // pflowpq's form traces without markers.
   plat::CaptureScope cap2;
-  loadflow::findbusses(*c, false);
+  loadflow::findbusses(*c, loadflow::kPflowpqNumbering);
   EXPECT_EQ(cap2.trace().substr(0, 70), "from NBUSES=   1     LNLTAP  1.0145\nto NBUSES=   2     LNL138  1.0283\n");
 }
 
@@ -274,7 +274,7 @@ TEST(Findbusses, LetterCaseMarkersTransformersAndAnUnknownSlack) {
        "3 C 99 0 0 0 0 bus2 BUS4 1 2 3 1 138 143\n"   // to end marked, first naming
        "1 4 138 1e8\nBUS1 0 0\nBus2 0 0\nBUS3 0 0\nbus4 0 0\n");
   plat::CaptureScope cap;
-  loadflow::findbusses(*c, true);
+  loadflow::findbusses(*c, loadflow::kPflowNumbering);
   EXPECT_EQ(c->NBUSES, 4);
   EXPECT_EQ(c->busname[1].str(), "Bus1");  // spelled as first named
   EXPECT_EQ(c->MP1[2], 1);
@@ -289,7 +289,7 @@ TEST(Findbusses, LetterCaseMarkersTransformersAndAnUnknownSlack) {
   c->Saveslk = "NOWHERE";
   c->Nslk = 3;
   c->V_REF = c->Vslack = 0.9f;
-  loadflow::findbusses(*c, true);
+  loadflow::findbusses(*c, loadflow::kPflowNumbering);
   EXPECT_EQ(c->Nslk, 3);
   EXPECT_FLOAT_EQ(c->V_REF, 0.9f);
   EXPECT_FLOAT_EQ(c->Vslack, 0.9f);

@@ -24,7 +24,7 @@ bool has(const std::string& text, const std::string& part) { return text.find(pa
 std::unique_ptr<loadflow::NetworkCase> read_back(bool markers) {
   auto c = std::make_unique<loadflow::NetworkCase>();
   plat::CaptureScope cap;
-  loadflow::readcase(*c, harness::read_text("p_flow.sss"), loadflow::CaseForm{"p_flow.sss", markers});
+  loadflow::readcase(*c, harness::read_text("p_flow.sss"), loadflow::CaseForm{"p_flow.sss", markers ? loadflow::LineCode::Markers : loadflow::LineCode::LineNumber});
   return c;
 }
 
