@@ -8,7 +8,7 @@ namespace reduction {
 
 namespace {
 
-int add_bus(ZbusCase& c, const Name10& name) {
+int add_bus(ZbusCase& c, const CaseName& name) {
   ++c.NBUSES;
   c.busname[c.NBUSES] = name;
   return c.NBUSES;
@@ -17,7 +17,7 @@ int add_bus(ZbusCase& c, const Name10& name) {
 }  // namespace
 
 void findbusses(ZbusCase& c) {
-  const Name10 blank(" ");
+  const CaseName blank(" ");
   for (int j = 1; j <= loadflow::kMaxBuses; ++j) c.busname[j] = blank;
   c.Trin = 0;
   c.NLINES = 0;
@@ -68,7 +68,7 @@ void findbusses(ZbusCase& c) {
 
 int count_buses(const ZbusCase& c) {
   std::vector<std::string> names;
-  auto note = [&names](const Name10& n) {
+  auto note = [&names](const CaseName& n) {
     for (const std::string& s : names)
       if (plat::compare_nocase(s, n.str()) == 0) return;
     names.push_back(n.str());

@@ -17,11 +17,11 @@ namespace {
 
 using plat::Complex;
 
-bool is_gnd(const Name10& n) {
+bool is_gnd(const CaseName& n) {
   return plat::same_name(n, std::string_view("GND"));
 }
 
-bool joins(const Name10& a, const Name10& b, const Name10& x, const Name10& y) {
+bool joins(const CaseName& a, const CaseName& b, const CaseName& x, const CaseName& y) {
   return (plat::same_name(a, x) && plat::same_name(b, y)) || (plat::same_name(a, y) && plat::same_name(b, x));
 }
 
@@ -37,7 +37,7 @@ struct Found {
 };
 
 // The line joining `a` and `b` in either direction, the last one in line order.
-Found find_line(const ZbusCase& c, const Name10& a, const Name10& b) {
+Found find_line(const ZbusCase& c, const CaseName& a, const CaseName& b) {
   Found f;
   for (int i = 1; i <= c.Liin; ++i)
     if (joins(c.frombus[i], c.tobus[i], a, b)) f.line = i;
@@ -54,7 +54,7 @@ Found find_line(const ZbusCase& c, const Name10& a, const Name10& b) {
 }
 
 // The element between ground and bus `name`: the last bus-to-ground element there.
-Found find_ground(const ZbusCase& c, const Name10& name, float Xm) {
+Found find_ground(const ZbusCase& c, const CaseName& name, float Xm) {
   Found f;
   int bus = 0, k = 0;
   for (int j = 1; j <= c.NBUSES; ++j)
@@ -78,7 +78,7 @@ Found find_ground(const ZbusCase& c, const Name10& name, float Xm) {
   return f;
 }
 
-Found find_element(const ZbusCase& c, const Name10& a, const Name10& b, float Xm) {
+Found find_element(const ZbusCase& c, const CaseName& a, const CaseName& b, float Xm) {
   if (is_gnd(a)) return find_ground(c, b, Xm);
   if (is_gnd(b)) return find_ground(c, a, Xm);
   return find_line(c, a, b);
@@ -91,7 +91,7 @@ void refuse(const char* why) {
 
 // Reads, checks and applies one coupling.
 void one_entry(ZbusCase& c, bool keep_records) {
-  Name10 F1, T1, F2, T2;
+  CaseName F1, T1, F2, T2;
   float Xm = 0.0f;
   plat::clrscr();
   plat::cputs("Setmutual routine. Use only GND for a ground connection. Enter the\r\n");

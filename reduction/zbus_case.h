@@ -5,6 +5,7 @@
 
 #include <array>
 
+#include "loadflow/case_records.h"
 #include "loadflow/network_case.h"
 #include "platform/table.h"
 #include "reduction/complex_matrix.h"
@@ -17,17 +18,15 @@ inline constexpr int kZbusShunts = 12;
 inline constexpr int kZbusCouplings = 4;
 
 // An impedance from a bus to ground (a generator, a grounding transformer), percent.
-struct ShuntElement {
-  Name10 bus;
-  float R = 0.0f, X = 0.0f;
-};
+using loadflow::CaseName;
+using loadflow::ShuntElement;
 
 // A recorded coupling: the first element's end names, its mutual reactance (percent)
 // and the second element's end names.
 struct MutualCouplingRecord {
-  Name10 from1, to1;
+  CaseName from1, to1;
   float Xm = 0.0f;
-  Name10 from2, to2;
+  CaseName from2, to2;
 };
 
 // Per bus, kA: 3-phase, line-to-line and line-to-ground currents of a bolted fault.
