@@ -65,10 +65,11 @@ void read_zbus_case(ZbusCase& c, const std::string& text) {
   plat::FieldReader in(text, kFile);
   c.cap = kZbusCapacity;
   const loadflow::CaseHeader h = loadflow::read_case_header(in, kZbusCapacity);
-  c.Liin = h.Liin;
   c.Trin = h.Trin;
-  plat::tprintf("from zbus.sss Liin = %d Trin = %d\n", c.Liin, c.Trin);
-  for (int i = 1; i <= c.Liin; ++i) {
+  plat::tprintf("from zbus.sss Liin = %d Trin = %d\n", h.Liin, h.Trin);
+  // The counts grow record by record, so that the bus count sees only what was read.
+  c.Liin = 0;
+  for (int i = 1; i <= h.Liin; ++i) {
     const LineRecord r = loadflow::read_line_record(in, i, kZbusCapacity);
     // A phase shifter has no admittance here; a line without impedance has none at all.
     if (r.LINTYPE != 1 && r.LINTYPE != 2)
@@ -81,6 +82,7 @@ void read_zbus_case(ZbusCase& c, const std::string& text) {
     loadflow::set_line_percent(c, i, r.R, r.X, r.Y, r.LINTYPE);
     c.LINTYPE[i] = r.LINTYPE;
     c.Vfrom[i] = r.Vfrom, c.Vto[i] = r.Vto;
+    c.Liin = i;
     plat::tprintf("from zbus.sss %d %s %5.2f  %5.2f  %5.2f  %5.2f %s    %s  %5.4f   %5.4f  %5.4f %5.4f\n",
                   r.LINTYPE, r.Linename.c_str(), r.Pin, r.Qin, r.Pout, r.Qout, r.frombus.c_str(),
                   r.tobus.c_str(), r.R, r.X, r.Y, r.Vto);
@@ -89,12 +91,13 @@ void read_zbus_case(ZbusCase& c, const std::string& text) {
   const loadflow::BaseRecord b =
       loadflow::read_base_record(in, kZbusCapacity, loadflow::BaseCount::ShuntElements);
   c.MODE = b.Nslk;
-  c.Nshunt = b.Ninj;
   c.Vnominal = b.Vnominal;
   c.Sbase = b.Sbase;
   plat::tprintf("from zbus.sss MODE = %d\n", c.MODE);
-  for (int k = 1; k <= c.Nshunt; ++k) {
+  c.Nshunt = 0;
+  for (int k = 1; k <= b.Ninj; ++k) {
     c.shunt[k] = loadflow::read_shunt_element(in, k, kZbusCapacity);
+    c.Nshunt = k;
     if (c.shunt[k].R == 0 && c.shunt[k].X == 0) in.fail("X", "R = X = 0 gives the element no admittance");
     if (count_buses(c) > kZbusBuses) in.fail("bus", "a bus beyond the 9 a case can hold");
   }
