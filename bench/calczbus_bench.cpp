@@ -15,9 +15,9 @@ reduction::ZbusCase nine_buses() {
   reduction::ZbusCase c;
   auto line = [&c](int f, int t, float R, float X, float Y, int type) {
     const int i = ++c.Liin;
-    c.Linename[i] = "L" + std::to_string(i);
-    c.frombus[i] = "B" + std::to_string(f);
-    c.tobus[i] = "B" + std::to_string(t);
+    c.Linename[i] = plat::format("L%d", i);
+    c.frombus[i] = plat::format("B%d", f);
+    c.tobus[i] = plat::format("B%d", t);
     c.R100[i] = R, c.X100[i] = X, c.Y100[i] = Y, c.LINTYPE[i] = type;
   };
   for (int b = 1; b < 9; ++b) line(b, b + 1, 0.5f * b, 4.0f + b, 2.0f, 1);
@@ -25,7 +25,8 @@ reduction::ZbusCase nine_buses() {
   line(2, 7, 0.8f, 7.5f, 1.0f, 1);
   line(3, 9, 1.2f, 11.0f, 0.5f, 1);
   line(4, 8, 0.0f, 6.0f, 1.05f, 2);
-  for (int b = 1; b <= 9; ++b) c.shunt[++c.Nshunt] = {("B" + std::to_string(b)).c_str(), 1.0f, 10.0f + b};
+  for (int b = 1; b <= 9; ++b)
+    c.shunt[++c.Nshunt] = {loadflow::CaseName(plat::format("B%d", b)), 1.0f, 10.0f + b};
   c.Vnominal = 138.0f;
   c.Sbase = 1e8f;
   return c;

@@ -36,7 +36,7 @@ inline std::unique_ptr<ZbusCase> make_case(const std::vector<Line>& lines, const
   auto c = std::make_unique<ZbusCase>();
   for (const Line& l : lines) {
     const int i = ++c->Liin;
-    c->Linename[i] = "L" + std::to_string(i);
+    c->Linename[i] = plat::format("L%d", i);
     c->frombus[i] = l.from;
     c->tobus[i] = l.to;
     c->R100[i] = l.R;
