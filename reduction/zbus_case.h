@@ -16,6 +16,8 @@ inline constexpr int kZbusLines = 19;
 inline constexpr int kZbusBuses = 9;  // the order of a ComplexMatrix
 inline constexpr int kZbusShunts = 12;
 inline constexpr int kZbusCouplings = 4;
+// 19 lines, 9 buses, 12 bus-to-ground elements, names of 9 characters.
+inline constexpr loadflow::Capacity kZbusCapacity{kZbusLines, kZbusBuses, kZbusShunts, 9};
 
 // An impedance from a bus to ground (a generator, a grounding transformer), percent.
 using loadflow::CaseName;
@@ -40,6 +42,8 @@ struct FaultCurrents {
 // the numbering busname, NBUSES, NLINES, MP1, MQ1. The flows and line-end voltages are
 // kept as read so that a save writes them back.
 struct ZbusCase : loadflow::NetworkCase {
+  ZbusCase() { cap = kZbusCapacity; }
+
   int MODE = 2;  // the file's line-model selector; these programs always use 2
   int Nshunt = 0;
   plat::Table<ShuntElement, kZbusShunts> shunt;

@@ -63,7 +63,6 @@ void write_zbus_example(plat::TextFile& f) {
 
 void read_zbus_case(ZbusCase& c, const std::string& text) {
   plat::FieldReader in(text, kFile);
-  c.cap = kZbusCapacity;
   const loadflow::CaseHeader h = loadflow::read_case_header(in, kZbusCapacity);
   c.Trin = h.Trin;
   plat::tprintf("from zbus.sss Liin = %d Trin = %d\n", h.Liin, h.Trin);
@@ -86,7 +85,8 @@ void read_zbus_case(ZbusCase& c, const std::string& text) {
     plat::tprintf("from zbus.sss %d %s %5.2f  %5.2f  %5.2f  %5.2f %s    %s  %5.4f   %5.4f  %5.4f %5.4f\n",
                   r.LINTYPE, r.Linename.c_str(), r.Pin, r.Qin, r.Pout, r.Qout, r.frombus.c_str(),
                   r.tobus.c_str(), r.R, r.X, r.Y, r.Vto);
-    if (count_buses(c) > kZbusBuses) in.fail("to bus", "a bus beyond the 9 a case can hold");
+    if (count_buses(c) > kZbusBuses)
+      in.fail("to bus", plat::format("a bus beyond the %d a case can hold", kZbusBuses));
   }
   const loadflow::BaseRecord b =
       loadflow::read_base_record(in, kZbusCapacity, loadflow::BaseCount::ShuntElements);
@@ -99,7 +99,8 @@ void read_zbus_case(ZbusCase& c, const std::string& text) {
     c.shunt[k] = loadflow::read_shunt_element(in, k, kZbusCapacity);
     c.Nshunt = k;
     if (c.shunt[k].R == 0 && c.shunt[k].X == 0) in.fail("X", "R = X = 0 gives the element no admittance");
-    if (count_buses(c) > kZbusBuses) in.fail("bus", "a bus beyond the 9 a case can hold");
+    if (count_buses(c) > kZbusBuses)
+      in.fail("bus", plat::format("a bus beyond the %d a case can hold", kZbusBuses));
   }
   plat::tprintf("from zbus.sss shunt elements = %d at bus %10s\n", c.Nshunt,
                 c.Nshunt > 0 ? c.shunt[1].bus.c_str() : "");

@@ -10,9 +10,6 @@
 
 namespace reduction {
 
-// 19 lines, 9 buses, 12 bus-to-ground elements, names of 9 characters.
-inline constexpr loadflow::Capacity kZbusCapacity{kZbusLines, kZbusBuses, kZbusShunts, 9};
-
 // The 3-bus example, as a save writes it without a results section.
 void write_zbus_example(plat::TextFile& f);
 

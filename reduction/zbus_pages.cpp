@@ -35,11 +35,18 @@ std::string shunt_refusal(const ZbusCase& c, int k, const ShuntElement& e) {
   return {};
 }
 
+// A typed bus name, cut to the case's name length as the case file holds it.
+CaseName read_bus_name(const ZbusCase& c, const CaseName& was) {
+  std::string typed = was.str();
+  plat::scan("%s", typed);
+  return CaseName(std::string_view(typed).substr(0, static_cast<std::size_t>(c.cap.name_length)));
+}
+
 void change_shunt(ZbusCase& c) {
   ShuntElement e;
   int k = 0;
   plat::cputs("\r\nPlease enter the bus name for the shunt impedance change: ");
-  plat::scan("%s", e.bus);
+  e.bus = read_bus_name(c, e.bus);
   plat::cputs("\r\n Please enter the number,followed by the impedance real, imag, then return. ");
   plat::scan("%d %f %f", k, e.R, e.X);
   if (k < 1 || k > c.Nshunt) return;
@@ -71,7 +78,7 @@ void add_shunts(ZbusCase& c) {
     }
     ShuntElement e;
     plat::cputs("\r\nPlease enter the bus name for shunt impedance: ");
-    plat::scan("%s", e.bus);
+    e.bus = read_bus_name(c, e.bus);
     plat::tprintf("Bus name = %10s\n", e.bus.c_str());
     plat::cputs("\r\n Please enter real (space) imaginary parts in 100p.u. of the shunt impedance: \r\n");
     plat::scan("%f %f", e.R, e.X);

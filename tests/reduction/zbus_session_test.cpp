@@ -211,6 +211,15 @@ TEST(ZbusProgram, LineEditsAndBases) {
        "1\nc0 0 0\nL BUS1 BUS3\nk0\n",
        {"  1 LINE13    1 "},
        {"  1 L "}},
+      {"a line to a tenth bus is not stored",
+       [] {
+         std::string s;
+         const char* ends[] = {"BUS2 B4", "B4 B5", "B5 B6", "B6 B7", "B7 B8", "B8 B9", "B9 B10"};
+         for (int i = 0; i < 7; ++i) s += plat::format("%d\n0 1 0\nL%d %s\n", i + 3, i + 3, ends[i]);
+         return s + "k0\n";
+       }(),
+       {"  8   0\n", "  8 L8    8 "},
+       {"B10"}},
       {"new bases", "-1\ny200\n230\n0\n", {"  2   3  230.00 200000000.00\n"}, {}},
       {"bases kept", "-1\nn0\n", {"  2   3  138.00 100000000.00\n"}, {}},
   };
