@@ -30,7 +30,8 @@ void BM_cinverse(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   reduction::ComplexMatrix original;
   for (int i = 1; i <= n; ++i)
-    for (int j = 1; j <= n; ++j) original(i, j) = i == j ? plat::Complex{2.0 * n, 1.0} : plat::Complex{0.5, -0.1 * j};
+    for (int j = 1; j <= n; ++j)
+      original(i, j) = i == j ? plat::Complex{2.0 * n, 1.0} : plat::Complex{0.5, -0.1 * j};
   for (auto _ : state) {
     reduction::ComplexMatrix m = original;
     benchmark::DoNotOptimize(reduction::cinverse(m, n));

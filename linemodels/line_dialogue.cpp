@@ -195,9 +195,7 @@ void save_and_leave(LineDialogue& d) {
       d.write_results(f);
     });
   }
-  plat::textbackground(plat::BLACK);
-  plat::textcolor(plat::WHITE);
-  plat::clrscr();
+  plat::leave_console();
 }
 
 }  // namespace

@@ -70,10 +70,4 @@ bool wants_save(int row) {
   return key == 'Y' || key == 'y';
 }
 
-void leave_console() {
-  plat::textcolor(plat::WHITE);
-  plat::textbackground(plat::BLACK);
-  plat::clrscr();
-}
-
 }  // namespace linemodels

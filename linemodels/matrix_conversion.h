@@ -106,7 +106,5 @@ void message_and_key(int row, const char* text);
 void invalid_item(int row);
 // " Would you like to save the current data? (Y/N):" on the cleared row and one key.
 bool wants_save(int row);
-// White on black and a clear screen, as the programs leave the console.
-void leave_console();
 
 }  // namespace linemodels

@@ -71,7 +71,7 @@ int yabc2y012_main() {
     const int choice = linemodels::read_choice(symmetry_choice);
     if (choice == 0) {
       if (linemodels::wants_save(prompt_row)) save(c);
-      linemodels::leave_console();
+      plat::leave_console();
       return 0;
     }
     if (choice < symmetry_choice) {

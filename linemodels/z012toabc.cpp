@@ -53,7 +53,7 @@ int z012toabc_main() {
     if (choice == 0) {
       if (linemodels::wants_save(prompt_row))
         plat::save_case_file(case_file, [&](plat::TextFile& f) { write_record(f, c); });
-      linemodels::leave_console();
+      plat::leave_console();
       return 0;
     }
     if (choice < symmetry_choice) {

@@ -10,9 +10,9 @@
 // |V_i|^2 = V_set^2; the polar variant works in (THETA, EC) with load buses only.
 // Phases: network preparation (calcflow_prepare.cpp), the passes (calcflow_rect.cpp,
 // calcflow_polar.cpp), line flows and losses (calcflow_results.cpp).
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
-#include <cstdio>
 #include <memory>
 
 #include "loadflow/calcflow_internal.h"
@@ -22,22 +22,36 @@ namespace loadflow {
 
 void FlowEngine::file(const char* fmt, ...) {
   if (!out) return;
-  char small[512];
   va_list ap;
   va_start(ap, fmt);
-  int n = std::vsnprintf(small, sizeof small, fmt, ap);
+  out->puts(plat::vformat(fmt, ap));
   va_end(ap);
-  if (n < 0) return;
-  if (static_cast<std::size_t>(n) < sizeof small) {
-    out->puts(std::string_view(small, static_cast<std::size_t>(n)));
-    return;
-  }
-  std::string s(static_cast<std::size_t>(n) + 1, '\0');
-  va_start(ap, fmt);
-  std::vsnprintf(s.data(), s.size(), fmt, ap);
-  va_end(ap);
-  s.resize(static_cast<std::size_t>(n));
-  out->puts(s);
+}
+
+const FlowTraits& flow_traits(FlowVariant v) {
+  static constexpr FlowTraits regulated{.method = FlowMethod::Rectangular,
+                                        .passes = 14,
+                                        .resis_react_level = 10,
+                                        .slack_line_on_stdout = true,
+                                        .jumbus_on_stdout = true,
+                                        .gm_on_stdout = true,
+                                        .blank_line_per_merged_bus = true,
+                                        .bus_in_rxc_line = false,
+                                        .angle_after_full_rows = true,
+                                        .amps_in_out_heading = true,
+                                        .p_and_q_injections = true};
+  static constexpr FlowTraits polar{.method = FlowMethod::Polar,
+                                    .passes = 10,
+                                    .resis_react_level = 0,
+                                    .slack_line_on_stdout = false,
+                                    .jumbus_on_stdout = false,
+                                    .gm_on_stdout = false,
+                                    .blank_line_per_merged_bus = false,
+                                    .bus_in_rxc_line = true,
+                                    .angle_after_full_rows = false,
+                                    .amps_in_out_heading = false,
+                                    .p_and_q_injections = false};
+  return v == FlowVariant::Regulated ? regulated : polar;
 }
 
 bool within_tolerance(float mismatch) {
@@ -45,9 +59,10 @@ bool within_tolerance(float mismatch) {
 }
 
 std::string calcflow_refusal(const NetworkCase& c, FlowVariant variant) {
-  if (c.NBUSES < 1 || c.NBUSES > c.cap.buses)
+  // The case's capacity, and the engine's own tables.
+  if (c.NBUSES < 1 || c.NBUSES > std::min(c.cap.buses, FlowEngine::kBuses))
     return plat::format("The case has %d buses; no power flow.", c.NBUSES);
-  if (c.NLINES < 1 || c.NLINES > c.cap.lines)
+  if (c.NLINES < 1 || c.NLINES > std::min(c.cap.lines, FlowEngine::kLines))
     return plat::format("The case has %d lines; no power flow.", c.NLINES);
   if (c.Nslk < 1) return plat::format("The slack bus number %d names no bus; no power flow.", c.Nslk);
   if (c.Sbase == 0.0f) return "The base power is 0; no power flow.";
@@ -83,7 +98,7 @@ FlowOutcome calcflow(NetworkCase& c, FlowVariant variant) {
 
   FlowOutcome outcome = FlowOutcome::SlackTooHigh;
   if (prepare_network(*E)) {
-    const bool converged = variant == FlowVariant::Regulated ? iterate_rectangular(*E) : iterate_polar(*E);
+    const bool converged = E->regulated() ? iterate_rectangular(*E) : iterate_polar(*E);
     outcome = converged ? FlowOutcome::Converged : FlowOutcome::NoConvergence;
   }
   output.close();

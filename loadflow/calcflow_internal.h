@@ -11,6 +11,7 @@
 #include <string>
 
 #include "loadflow/calcflow.h"
+#include "loadflow/degrees.h"
 #include "loadflow/real_matrix.h"
 #include "platform/complex.h"
 #include "platform/files.h"
@@ -18,10 +19,31 @@
 namespace loadflow {
 
 inline constexpr float kFlowTolerance = 7.0e-5f;  // p.u., real and reactive mismatch alike
-inline constexpr int kRegulatedPasses = 14;
-inline constexpr int kPolarPasses = 10;
 inline constexpr float kZeroReactance = 1.0e-6f;  // stands for X = 0 of a line that has R
-inline constexpr double kDegreesPerRadian = 57.3;
+
+enum class FlowMethod {
+  Rectangular,  // unknowns e, f; a bus marked by tcomp holds |V| (regulated buses)
+  Polar,        // unknowns THETA, EC; load and slack buses only
+};
+
+// Everything in which the variants of the engine differ: the method, the pass limit and
+// the trace lines that each variant writes its own way. A new variant is one more entry
+// of flow_traits.
+struct FlowTraits {
+  FlowMethod method;
+  int passes;  // Newton-Raphson passes at most
+  // The trace lines, each in the regulated variant's form or the polar variant's.
+  int resis_react_level;      // " RESIS,REACT" on standard output above this debug level
+  bool slack_line_on_stdout;  // "Slack bus = %2d V= .. Reg busses" (level > 0); else to output.sss (> 10)
+  bool jumbus_on_stdout;      // " jumbus -b" and the numbers on standard output; else to output.sss
+  bool gm_on_stdout;          // the GM matrix above debug level 10
+  bool blank_line_per_merged_bus;  // a "\n" in output.sss for each input bus merged
+  bool bus_in_rxc_line;            // "Bus %3d R,X,C" in the line flows; else " R,X,C"
+  bool angle_after_full_rows;      // the angles after the full rows of 8 take "  " rather than "   "
+  bool amps_in_out_heading;        // "Amps in      Amps out of line"; else "Amps in         Amps other end"
+  bool p_and_q_injections;         // "P Injections" and "Q Injections"; else "Injections" (P only)
+};
+const FlowTraits& flow_traits(FlowVariant v);
 
 struct FlowEngine {
   static constexpr int kBuses = 39;  // 40 entries used from 1
@@ -34,10 +56,11 @@ struct FlowEngine {
   template <typename T>
   using BusMatrix = plat::Table<plat::Table<T, kBuses>, kBuses>;
 
-  FlowEngine(NetworkCase& c_, FlowVariant v) : c(c_), variant(v) {}
+  FlowEngine(NetworkCase& c_, FlowVariant v) : c(c_), variant(v), traits(flow_traits(v)) {}
 
   NetworkCase& c;
   FlowVariant variant;
+  const FlowTraits& traits;
   plat::TextFile* out = nullptr;  // output.sss; no file in unit tests of single phases
 
   int NBIN = 0, NLIN = 0;  // input buses and lines
@@ -69,7 +92,7 @@ struct FlowEngine {
   double G(int i, int k) const { return -static_cast<double>(GM[i][k]); }
   double B(int i, int k) const { return -static_cast<double>(BM[i][k]); }
   bool level(int k) const { return c.PRINT > k; }
-  bool regulated() const { return variant == FlowVariant::Regulated; }
+  bool regulated() const { return traits.method == FlowMethod::Rectangular; }
   // A line of output.sss.
   void file(const char* fmt, ...) PLAT_PRINTF(2, 3);
 };

@@ -72,7 +72,7 @@ void line_ends(FlowEngine& E) {
       const int k = E.entry_of_line[L];
       const double R = E.RNJ[k], X = E.XNJ[k], Y = E.YNJ[k];
       if (E.level(0)) {
-        if (E.regulated())
+        if (!E.traits.bus_in_rxc_line)
           plat::tprintf(" R,X,C = %7.3f %7.5f %7.3f\n", R, X, Y);
         else
           plat::tprintf("Bus %3d R,X,C = %7.3f %7.5f %7.3f\n", s, R, X, Y);
@@ -134,15 +134,15 @@ void flow_results(FlowEngine& E) {
       if (s <= full) {
         E.file("%10.8f   ", a);
         if (s % 8 == 0) E.file("\n");
-      } else if (E.regulated()) {
+      } else if (E.traits.angle_after_full_rows) {
         E.file("%10.8f  ", a);
       } else {
         E.file("%10.8f   ", a);
       }
     }
     E.file("\n   Calculated current into and out of the lines (amps)");
-    E.file(E.regulated() ? "\nLine   Amps in      Amps out of line"
-                         : "\nLine     Amps in         Amps other end");
+    E.file(E.traits.amps_in_out_heading ? "\nLine   Amps in      Amps out of line"
+                                        : "\nLine     Amps in         Amps other end");
     for (int L = 1; L <= E.NLIN; ++L) E.file("\n %3d %12.3f %12.3f ", L, E.AMPF[L], E.AMPT[L]);
   }
 
@@ -163,7 +163,7 @@ void flow_results(FlowEngine& E) {
   if (E.level(0)) {
     plat::tprintf(" Slack bus Real Power(p.u.) = %10.3f\n", P_sl);
     plat::tprintf(" Slack bus Reactive(p.u.)nnn = %10.3f\n", Q_sl);
-    if (E.regulated()) {
+    if (E.traits.p_and_q_injections) {
       E.file("\n P Injections. p.u. \n");
       for (int s = 1; s <= E.NBIN; ++s) E.file(" %12.3f", E.PBUSPU[s]);
       E.file("\n");

@@ -5,7 +5,7 @@
 #include "loadflow/case_file.h"
 #include "loadflow/clearlineat.h"
 #include "loadflow/findbusses.h"
-#include "loadflow/per_unit.h"
+#include "loadflow/percent_to_pu.h"
 #include "platform/console.h"
 
 namespace loadflow {
@@ -113,8 +113,8 @@ void CaseEditor::number_buses() {
 
 void CaseEditor::draw_screen() {
   plat::window(7, 7, 150, 40);  // refused by the 80x25 console: the whole screen is used
-  plat::textbackground(1);
-  plat::textcolor(14);
+  plat::textbackground(plat::BLUE);
+  plat::textcolor(plat::YELLOW);
   plat::clrscr();
   draw_header();
   row = 5;
@@ -179,16 +179,16 @@ void CaseEditor::refuse_line(const std::string& why) {
   plat::getch();
 }
 
-CaseName CaseEditor::fit_name(const std::string& typed) const {
-  return CaseName(std::string_view(typed).substr(0, static_cast<std::size_t>(c.cap.name_length)));
+CaseName CaseEditor::fit_name(const std::string& typed, int length) const {
+  return CaseName(std::string_view(typed).substr(0, static_cast<std::size_t>(length)));
 }
 
 void CaseEditor::read_line_names(int n) {
   std::string name = c.Linename[n].str(), from = c.frombus[n].str(), to = c.tobus[n].str();
   plat::scan("%s %s %s", name, from, to);
-  c.Linename[n] = fit_name(name);
-  c.frombus[n] = fit_name(from);
-  c.tobus[n] = fit_name(to);
+  c.Linename[n] = fit_name(name, c.cap.name_length);
+  c.frombus[n] = fit_name(from, c.cap.name_length);
+  c.tobus[n] = fit_name(to, c.cap.name_length);
 }
 
 void CaseEditor::change_or_delete(int n) {
@@ -308,7 +308,7 @@ void CaseEditor::new_bus() {
   plat::cputs("\r\nPlease enter the new bus name:");
   std::string name;
   plat::scan("%s", name);
-  c.INJNAME[k] = fit_name(name);
+  c.INJNAME[k] = fit_name(name, c.cap.injection_name_length);
   plat::tprintf("Bus name = %10s\n", c.INJNAME[k].c_str());
   plat::cputs("\r\n Please enter real and imaginary parts in p.u. of the shunt impedance: \r\n");
   float P = 0, Q = 0;

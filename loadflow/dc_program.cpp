@@ -1,7 +1,9 @@
 #include "loadflow/dc_program.h"
 
+#include "loadflow/degrees.h"
 #include "loadflow/example_network.h"
 #include "loadflow/findbusses.h"
+#include "loadflow/network_program.h"
 #include "platform/console.h"
 
 namespace loadflow {
@@ -39,33 +41,32 @@ void write_results(plat::TextFile& f, const DcCase& c) {
   for (int i = 1; i <= c.NLINES; ++i) results.line_end(f, i, c.frombus[i], c.MP1[i], c.MQ1[i], c.Pin[i], 0.0);
   for (int i = 1; i <= c.NLINES; ++i) results.line_end(f, i, c.tobus[i], c.MQ1[i], c.MP1[i], c.Pout[i], 0.0);
   results.slack_and_losses(f, c.PSLACK * S, 0.0, 0.0, 0.0);
-  for (int i = 1; i <= c.NBUSES; ++i) results.bus_voltage(f, c.busname[i], c.VMAG[i], c.Angle[i] * 57.3);
+  for (int i = 1; i <= c.NBUSES; ++i)
+    results.bus_voltage(f, c.busname[i], c.VMAG[i], c.Angle[i] * kDegreesPerRadian);
 }
 
 void save_and_end(const DcCase& c, DcVariant v) {
   plat::save_case_file(dc_form(v).file, [&](plat::TextFile& f) { dc_savecase(c, f, v); });
-  plat::textbackground(0);
-  plat::textcolor(15);
-  plat::clrscr();
+  plat::leave_console();
 }
 
 }  // namespace
 
 // The DC reader's traces: LINTYPE where the code stands, its own injection line; the
 // line-end kV are kept as they are.
-void dc_line_trace(const std::string& file, const LineRecord& r) {
-  trace_line_record(file, r.LINTYPE, r);
-}
-
-void dc_injection_trace(const std::string& file, const NetworkCase& c) {
-  plat::tprintf("from %s %2d injections specified. Slack is bus= %s\n", file.c_str(), c.Ninj,
-                c.Saveslk.c_str());
-}
-
-const ReadSteps kDcReading{dc_line_trace, dc_injection_trace, nullptr};
-
 CaseForm dc_form(DcVariant v) {
-  return CaseForm{v == DcVariant::Area ? "dc_area.sss" : "dc_flow.sss", LineCode::LineNumber, kDcReading};
+  ReadSteps steps{
+      .after_line = [](const std::string& file, NetworkCase&, int,
+                       const LineRecord& r) { trace_line_record(file, r.LINTYPE, r); },
+      .after_injections =
+          [](const std::string& file, NetworkCase& c) {
+            plat::tprintf("from %s %2d injections specified. Slack is bus= %s\n", file.c_str(), c.Ninj,
+                          c.Saveslk.c_str());
+          },
+      .after_reading = {},
+  };
+  return CaseForm{v == DcVariant::Area ? "dc_area.sss" : "dc_flow.sss", LineCode::LineNumber,
+                  std::move(steps)};
 }
 
 void dc_example(DcCase& c, DcVariant v) {
@@ -187,7 +188,8 @@ int dc_result_pages(DcCase& c) {
       c.Saveslk.c_str());
   for (int i = 1; i <= c.NBUSES; ++i) {
     plat::cprintf("\r\n Bus=%s   V= %7.4f p.u.   angle = %7.5f deg.   inj =%7.1f MW\r\n",
-                  c.busname[i].c_str(), c.VMAG[i], c.Angle[i] * 57.3, dc_injection(c, c.PINJ, c.busname[i]));
+                  c.busname[i].c_str(), c.VMAG[i], c.Angle[i] * kDegreesPerRadian,
+                  dc_injection(c, c.PINJ, c.busname[i]));
     for (int j = 1; j <= c.NLINES; ++j) {
       if (c.MP1[j] == i) {
         c.Pin[j] = dc_line_flow(c, j);
@@ -246,35 +248,21 @@ int dc_main(DcVariant v) {
   readcase(c, plat::load_case_file(access).text, form);
 
   DcEditor editor(c, v);
-  editor.renumber();
-  EditorExit exit = editor.run();
-  for (;;) {
-    if (exit == EditorExit::Save) {
-      save_and_end(c, v);
-      return 0;
-    }
-    editor.renumber();
-    if (!dc_solve(c, v)) {
-      editor.renumber();
-      exit = editor.run();
-      continue;
-    }
-    const int end = dc_result_pages(c);
-    if (end == 0) return 0;  // abort: nothing saved, the screen stays as it is
-    if (end == 2) {
-      save_and_end(c, v);
-      return 0;
-    }
-    if (end == 1) {
-      editor.renumber();
-      exit = editor.run();
-      continue;
-    }
-    // Any other number: the next menu choice is read at once, over the result page.
-    int next = editor.choice;
-    plat::scan("%d", next);
-    exit = editor.dispatch(next);
-  }
+  return run_network_program({
+      .case_screen = editor_case_screen(editor),
+      .menu_choice = editor_menu_choice(editor),
+      .solve =
+          [&] {
+            editor.number_buses();
+            return dc_solve(c, v);
+          },
+      .result_pages = [&] { return dc_result_pages(c); },
+      .save =
+          [&] {
+            save_and_end(c, v);
+            return 0;
+          },
+  });
 }
 
 }  // namespace loadflow

@@ -3,7 +3,8 @@
 // the pivot becomes -1/pivot, its row and column are scaled by that, and a final sign
 // change of the whole matrix leaves the inverse. Pivots are taken from the diagonal in
 // order; there is no row exchange, so a zero diagonal element stops the inversion even
-// of a regular matrix.
+// of a regular matrix, or is replaced by a small pivot, which inverts the matrix whose
+// Schur complement at that step is 1.0e-5 instead of 0.
 #include "loadflow/inverse.h"
 
 #include "platform/console.h"
@@ -15,15 +16,34 @@ void report_pivot_failure(double pivot) {
   plat::tprintf("zero IP,IR,I,JK             %6.2f \n", pivot);
 }
 
-bool inverse(RealMatrix& A, int n) {
+namespace {
+
+constexpr float kReplacementPivot = 1.0e-5f;
+
+void report_zero_on_diag(int k, float pivot, float akj) {
+  plat::tprintf("\n zero on diag %3d %7.3f %7.3f \n", k, pivot, akj);
+}
+
+// The first element off row and column k, whose update meets the zero pivot first.
+int first_other(int k) {
+  return k == 1 ? 2 : 1;
+}
+
+}  // namespace
+
+bool inverse(RealMatrix& A, int n, ZeroPivot at_zero) {
   if (n > RealMatrix::max_order) n = RealMatrix::max_order;
   for (int k = 1; k <= n; ++k) {
+    if (A(k, k) == 0.0f && n > 1 && at_zero == ZeroPivot::Replace) {
+      A(k, k) = kReplacementPivot;
+      report_zero_on_diag(k, A(k, k), A(k, first_other(k)));
+    }
     const float pivot = A(k, k);
     if (pivot == 0.0f) {
       for (int i = 1; i <= n; ++i)
         if (i != k)
           for (int j = 1; j <= n; ++j)
-            if (j != k) plat::tprintf("\n zero on diag %3d %7.3f %7.3f \n", k, pivot, A(k, j));
+            if (j != k) report_zero_on_diag(k, pivot, A(k, j));
       report_pivot_failure(pivot);
       return false;
     }

@@ -15,6 +15,7 @@
 #include <stdexcept>
 
 #include "platform/files.h"
+#include "platform/text.h"
 
 namespace plat {
 namespace {
@@ -25,13 +26,13 @@ struct ConsoleState {
   Mode mode = Mode::Plain;
   Screen screen;
   // input
-  int in_fd = 0;                // Plain, Terminal
-  std::string_view script;      // Capture
+  int in_fd = 0;            // Plain, Terminal
+  std::string_view script;  // Capture
   std::size_t script_pos = 0;
-  std::string raw;              // bytes read from in_fd but not yet used
+  std::string raw;  // bytes read from in_fd but not yet used
   std::size_t raw_pos = 0;
   bool eof = false;
-  std::string line;             // line buffer of the formatted reads
+  std::string line;  // line buffer of the formatted reads
   std::size_t pos = 0;
   // output
   std::string trace, console, errors;  // Capture
@@ -182,7 +183,18 @@ bool byte_ready() {
   return ::poll(&p, 1, 30) > 0;
 }
 
-[[noreturn]] void end_of_input() { throw EndOfInput{}; }
+[[noreturn]] void end_of_input() {
+  throw EndOfInput{};
+}
+
+// The rest of an escape sequence after ESC (arrow and function keys): its bytes up to
+// the final byte, which lies in 0x40..0x7e but is not the '[' or 'O' that opens one.
+void skip_escape_sequence() {
+  while (byte_ready()) {
+    int d = next_byte();
+    if (d >= 0x40 && d <= 0x7e && d != '[' && d != 'O') break;
+  }
+}
 
 // A formatted read needs more text: read one more line of input into the buffer.
 void refill() {
@@ -205,10 +217,7 @@ void refill() {
           g->screen.put('\b');
         }
       } else if (c == 27) {
-        while (byte_ready()) {  // drop an escape sequence (arrow keys and the like)
-          int d = next_byte();
-          if (d >= 0x40 && d <= 0x7e && d != '[' && d != 'O') break;
-        }
+        skip_escape_sequence();
       } else if (c >= 32 && c < 127) {
         add += static_cast<char>(c);
         g->screen.put(static_cast<char>(c));
@@ -239,8 +248,6 @@ int peekc(bool may_refill) {
   }
   return static_cast<unsigned char>(g->line[g->pos]);
 }
-
-bool is_blank(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
 void skip_blanks(bool may_refill) {
   for (;;) {
@@ -300,20 +307,47 @@ std::string number_text(bool real, int width) {
 }  // namespace
 
 // ---- console output ------------------------------------------------------------------------
-void textmode_c80() { g->screen.reset(); }
+void textmode_c80() {
+  g->screen.reset();
+}
 void normal_cursor() {}
-void clrscr() { g->screen.clear(); }
-void gotoxy(int x, int y) { g->screen.gotoxy(x, y); }
-void clreol() { g->screen.clreol(); }
-void textcolor(int c) { g->screen.textcolor(c); }
-void textbackground(int c) { g->screen.textbackground(c); }
-void window(int l, int t, int r, int b) { g->screen.window(l, t, r, b); }
-int wherex() { return g->screen.wherex(); }
-int wherey() { return g->screen.wherey(); }
-void cputs(std::string_view s) { console_text(s); }
-const Screen& screen() { return g->screen; }
+void clrscr() {
+  g->screen.clear();
+}
+void gotoxy(int x, int y) {
+  g->screen.gotoxy(x, y);
+}
+void clreol() {
+  g->screen.clreol();
+}
+void textcolor(int c) {
+  g->screen.textcolor(c);
+}
+void textbackground(int c) {
+  g->screen.textbackground(c);
+}
+void window(int l, int t, int r, int b) {
+  g->screen.window(l, t, r, b);
+}
+int wherex() {
+  return g->screen.wherex();
+}
+int wherey() {
+  return g->screen.wherey();
+}
+void cputs(std::string_view s) {
+  console_text(s);
+}
+const Screen& screen() {
+  return g->screen;
+}
+void leave_console() {
+  textbackground(BLACK);
+  textcolor(WHITE);
+  clrscr();
+}
 
-static std::string vformat(const char* fmt, va_list ap) {
+std::string vformat(const char* fmt, va_list ap) {
   va_list ap2;
   va_copy(ap2, ap);
   char small[512];
@@ -375,12 +409,7 @@ int getch() {
   if (g->mode == Mode::Plain) std::fflush(stderr);
   int c = next_byte();
   if (c < 0 || (g->mode == Mode::Terminal && c == 4)) end_of_input();
-  if (c == 27 && g->mode == Mode::Terminal) {
-    while (byte_ready()) {
-      int d = next_byte();
-      if (d >= 0x40 && d <= 0x7e && d != '[' && d != 'O') break;
-    }
-  }
+  if (c == 27 && g->mode == Mode::Terminal) skip_escape_sequence();
   return c;
 }
 
@@ -443,7 +472,7 @@ int scan_v(const char* fmt, const std::vector<ScanTarget>& targets) {
           double v = std::strtod(txt.c_str(), nullptr);
           // A value its variable cannot hold is not a number the program can keep: a
           // float of infinity would be saved as "inf", which no reader takes back.
-          if (!std::isfinite(v) || (t->kind == ScanTarget::Float && std::fabs(v) > 3.4028234e38)) {
+          if (!std::isfinite(v) || (t->kind == ScanTarget::Float && !within_float_limit(v))) {
             fail_line();
             return stored;
           }
@@ -473,8 +502,8 @@ int scan_v(const char* fmt, const std::vector<ScanTarget>& targets) {
       case 's': {
         skip_blanks(true);
         std::string w;
-        for (int c = peekc(false); c >= 0 && !is_blank(c) && (width <= 0 || static_cast<int>(w.size()) < width);
-             c = peekc(false)) {
+        for (int c = peekc(false);
+             c >= 0 && !is_blank(c) && (width <= 0 || static_cast<int>(w.size()) < width); c = peekc(false)) {
           w += static_cast<char>(c);
           ++g->pos;
         }
@@ -501,7 +530,9 @@ int scan_v(const char* fmt, const std::vector<ScanTarget>& targets) {
 }
 
 // ---- program lifetime ------------------------------------------------------------------------
-void exit_program(int status) { throw ProgramExit{status}; }
+void exit_program(int status) {
+  throw ProgramExit{status};
+}
 
 static int guarded(int (*program_main)()) {
   try {
@@ -560,10 +591,18 @@ CaptureScope::~CaptureScope() {
   g = state_->previous;
   delete state_;
 }
-const std::string& CaptureScope::trace() const { return state_->console.trace; }
-const std::string& CaptureScope::console() const { return state_->console.console; }
-const std::string& CaptureScope::errors() const { return state_->console.errors; }
-const Screen& CaptureScope::screen() const { return state_->console.screen; }
+const std::string& CaptureScope::trace() const {
+  return state_->console.trace;
+}
+const std::string& CaptureScope::console() const {
+  return state_->console.console;
+}
+const std::string& CaptureScope::errors() const {
+  return state_->console.errors;
+}
+const Screen& CaptureScope::screen() const {
+  return state_->console.screen;
+}
 
 CapturedRun run_captured(int (*program_main)(), std::string_view input) {
   CaptureScope scope(input);

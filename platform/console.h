@@ -8,6 +8,7 @@
 // the drawn screen (on a terminal they are held back until the program ends).
 #pragma once
 
+#include <cstdarg>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -35,6 +36,8 @@ int wherey();
 void cputs(std::string_view text);
 int cprintf(const char* fmt, ...) PLAT_PRINTF(1, 2);
 const Screen& screen();
+// How a program leaves its screens: white on black, cleared.
+void leave_console();
 
 // ---- trace output (standard output) ---------------------------------------------------
 int tprintf(const char* fmt, ...) PLAT_PRINTF(1, 2);
@@ -42,6 +45,7 @@ void tputs(std::string_view text);
 
 // printf into a string, for the few texts that are built before they are written.
 std::string format(const char* fmt, ...) PLAT_PRINTF(1, 2);
+std::string vformat(const char* fmt, va_list ap) PLAT_PRINTF(1, 0);
 
 // ---- keyboard -------------------------------------------------------------------------
 // One key, without echo. Keys never see what a formatted read left on its line.
@@ -55,11 +59,21 @@ struct ScanTarget {
   void* p;
   void (*set_text)(void* p, std::string_view s) = nullptr;
 };
-inline ScanTarget scan_target(int& x) { return {ScanTarget::Int, &x}; }
-inline ScanTarget scan_target(short& x) { return {ScanTarget::Short, &x}; }
-inline ScanTarget scan_target(float& x) { return {ScanTarget::Float, &x}; }
-inline ScanTarget scan_target(double& x) { return {ScanTarget::Double, &x}; }
-inline ScanTarget scan_target(char& x) { return {ScanTarget::Char, &x}; }
+inline ScanTarget scan_target(int& x) {
+  return {ScanTarget::Int, &x};
+}
+inline ScanTarget scan_target(short& x) {
+  return {ScanTarget::Short, &x};
+}
+inline ScanTarget scan_target(float& x) {
+  return {ScanTarget::Float, &x};
+}
+inline ScanTarget scan_target(double& x) {
+  return {ScanTarget::Double, &x};
+}
+inline ScanTarget scan_target(char& x) {
+  return {ScanTarget::Char, &x};
+}
 inline ScanTarget scan_target(std::string& x) {
   return {ScanTarget::String, &x,
           [](void* p, std::string_view s) { static_cast<std::string*>(p)->assign(s); }};

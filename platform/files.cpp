@@ -10,6 +10,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/text.h"
+
 namespace plat {
 
 TextFile::~TextFile() {
@@ -56,22 +58,10 @@ void TextFile::puts(std::string_view s) {
 int TextFile::printf(const char* fmt, ...) {
   va_list ap;
   va_start(ap, fmt);
-  char small[512];
-  va_list ap2;
-  va_copy(ap2, ap);
-  int n = std::vsnprintf(small, sizeof small, fmt, ap);
-  std::string s;
-  if (n >= 0 && static_cast<std::size_t>(n) < sizeof small) {
-    s.assign(small, static_cast<std::size_t>(n));
-  } else if (n >= 0) {
-    s.resize(static_cast<std::size_t>(n) + 1);
-    std::vsnprintf(s.data(), s.size(), fmt, ap2);
-    s.resize(static_cast<std::size_t>(n));
-  }
-  va_end(ap2);
+  std::string s = vformat(fmt, ap);
   va_end(ap);
   puts(s);
-  return n;
+  return static_cast<int>(s.size());
 }
 
 bool TextFile::close() {
@@ -170,13 +160,11 @@ void FieldReader::fail(const char* field, const std::string& what) const {
   throw FileFormatError(msg);
 }
 
-static bool blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-
 std::string FieldReader::token(const char* field) {
-  while (pos_ < text_.size() && blank(text_[pos_])) ++pos_;
+  while (pos_ < text_.size() && is_blank(text_[pos_])) ++pos_;
   if (pos_ >= text_.size()) fail(field, "missing (the file ends early)");
   std::size_t start = pos_;
-  while (pos_ < text_.size() && !blank(text_[pos_])) ++pos_;
+  while (pos_ < text_.size() && !is_blank(text_[pos_])) ++pos_;
   return text_.substr(start, pos_ - start);
 }
 
@@ -210,7 +198,7 @@ double FieldReader::real64(const char* field) {
 
 float FieldReader::real(const char* field) {
   double v = real64(field);
-  if (std::fabs(v) > 3.4e38) fail(field, "out of range");
+  if (!within_float_limit(v)) fail(field, "out of range");
   return static_cast<float>(v);
 }
 
@@ -223,7 +211,7 @@ std::string FieldReader::word(const char* field, std::size_t max_length) {
 
 bool FieldReader::at_end() {
   std::size_t p = pos_;
-  while (p < text_.size() && blank(text_[p])) ++p;
+  while (p < text_.size() && is_blank(text_[p])) ++p;
   return p >= text_.size();
 }
 

@@ -61,8 +61,8 @@ bool found_here_or_on_path(const std::string& name);
 
 // How a program looks for, creates and opens its case file.
 struct CaseFileAccess {
-  std::string name;                                // bare name: always the current directory
-  std::function<void(TextFile&)> write_example;    // empty: the program has no example
+  std::string name;                              // bare name: always the current directory
+  std::function<void(TextFile&)> write_example;  // empty: the program has no example
   std::string cannot_open = "Cannot open input file.\n";
 };
 struct LoadedCase {

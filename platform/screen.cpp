@@ -28,8 +28,7 @@ void Screen::clreol() {
 }
 
 void Screen::window(int left, int top, int right, int bottom) {
-  if (left < 1 || top < 1 || right > cols || bottom > rows || left > right || top > bottom)
-    return;
+  if (left < 1 || top < 1 || right > cols || bottom > rows || left > right || top > bottom) return;
   left_ = left, top_ = top, right_ = right, bottom_ = bottom;
   cx_ = left_;
   cy_ = top_;
@@ -50,13 +49,19 @@ void Screen::newline() {
 
 void Screen::put(char c) {
   switch (c) {
-    case '\r': cx_ = left_; return;
-    case '\n': newline(); return;
-    case '\a': return;
+    case '\r':
+      cx_ = left_;
+      return;
+    case '\n':
+      newline();
+      return;
+    case '\a':
+      return;
     case '\b':
       if (cx_ > left_) --cx_;
       return;
-    default: break;
+    default:
+      break;
   }
   cells_[idx(cx_, cy_)] = Cell{c, fg_, bg_};
   if (++cx_ > right_) {

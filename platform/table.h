@@ -43,8 +43,7 @@ class Table {
  private:
   static void check(int i) {
     if (i < 0 || i > N)
-      throw std::out_of_range("table index " + std::to_string(i) + " outside 0.." +
-                              std::to_string(N));
+      throw std::out_of_range("table index " + std::to_string(i) + " outside 0.." + std::to_string(N));
   }
   std::array<T, static_cast<std::size_t>(N) + 1> v_;
 };
@@ -77,7 +76,9 @@ class Name {
   friend bool operator==(const Name& a, const Name& b) { return a.s_ == b.s_; }
 
  private:
-  void assign(std::string_view s) { s_.assign(s.substr(0, std::min(s.size(), max_length))); }
+  // A fresh string moved in, not assign(): GCC's -O2 flow analysis of an in-place
+  // replace reports a false overlap (-Wrestrict) for the short names.
+  void assign(std::string_view s) { s_ = std::string(s.substr(0, std::min(s.size(), max_length))); }
   std::string s_;
 };
 

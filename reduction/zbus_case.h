@@ -17,7 +17,7 @@ inline constexpr int kZbusBuses = 9;  // the order of a ComplexMatrix
 inline constexpr int kZbusShunts = 12;
 inline constexpr int kZbusCouplings = 4;
 // 19 lines, 9 buses, 12 bus-to-ground elements, names of 9 characters.
-inline constexpr loadflow::Capacity kZbusCapacity{kZbusLines, kZbusBuses, kZbusShunts, 9};
+inline constexpr loadflow::Capacity kZbusCapacity{kZbusLines, kZbusBuses, kZbusShunts, 9, 9};
 
 // An impedance from a bus to ground (a generator, a grounding transformer), percent.
 using loadflow::CaseName;

@@ -1,7 +1,7 @@
 #include "reduction/zbus_case_file.h"
 
 #include "loadflow/case_records.h"
-#include "loadflow/per_unit.h"
+#include "loadflow/percent_to_pu.h"
 #include "platform/console.h"
 #include "reduction/findbusses_zbus.h"
 #include "reduction/zbus_pages.h"

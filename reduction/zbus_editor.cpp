@@ -1,8 +1,7 @@
 #include "reduction/zbus_editor.h"
 
-#include <cmath>
-
 #include "platform/console.h"
+#include "platform/text.h"
 #include "reduction/findbusses_zbus.h"
 #include "reduction/zbus_pages.h"
 
@@ -86,8 +85,8 @@ void ZbusEditor::slack_and_bases() {
   plat::scan("%f", kv);
   const float S = mw * 1000000.0f;
   // A base the case file could not hold back is not taken.
-  if (!std::isfinite(S) || !std::isfinite(kv)) {
-    refuse_line("These bases are not finite numbers: they are not stored.");
+  if (!plat::within_float_limit(S) || !plat::within_float_limit(kv)) {
+    refuse_line("These bases are beyond what the case file holds: they are not stored.");
     return;
   }
   z.Sbase = S;

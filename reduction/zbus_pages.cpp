@@ -39,7 +39,7 @@ std::string shunt_refusal(const ZbusCase& c, int k, const ShuntElement& e) {
 CaseName read_bus_name(const ZbusCase& c, const CaseName& was) {
   std::string typed = was.str();
   plat::scan("%s", typed);
-  return CaseName(std::string_view(typed).substr(0, static_cast<std::size_t>(c.cap.name_length)));
+  return CaseName(std::string_view(typed).substr(0, static_cast<std::size_t>(c.cap.injection_name_length)));
 }
 
 void change_shunt(ZbusCase& c) {

@@ -21,14 +21,16 @@ bool no(int key) {
 // for is larger than the screen and is refused, so the whole screen is used.
 void dispatch_screen() {
   plat::window(7, 7, 89, 40);
-  plat::textbackground(1);
-  plat::textcolor(14);
+  plat::textbackground(plat::BLUE);
+  plat::textcolor(plat::YELLOW);
   plat::clrscr();
   loadflow::clearlineat(1, 1);
 }
 
 // A number beyond the 32-bit range is not taken by the read, so the old value stays.
-void read_value(float& value) { plat::scan("%f", value); }
+void read_value(float& value) {
+  plat::scan("%f", value);
+}
 
 void ask_value(const char* change, const char* enter, float& value) {
   plat::cputs(change);
@@ -124,9 +126,7 @@ void case_editor(DispatchCase& c) {
 void save(const DispatchCase& c) {
   loadflow::clearlineat(1, c.NUNITS + 12);
   plat::save_case_file(CASE_FILE, [&](plat::TextFile& f) { write_case(f, c); });
-  plat::textbackground(0);
-  plat::textcolor(15);
-  plat::clrscr();
+  plat::leave_console();
 }
 
 int run_dispatch(Solver solve, Form form) {

@@ -120,13 +120,26 @@ inline std::string random_steps(ScriptRng& rng, const ProgramUnderTest& p, int s
       case 6:
         s += random_number(rng) + " " + random_number(rng) + " " + random_number(rng) + "\n";
         break;
+      // Appended piece by piece: a literal prefix joined with operator+ is an in-place
+      // insert, which GCC's -O2 analysis flags with a false -Wrestrict.
       case 7:
-        s +=
-            random_name(rng) + (rng.below(2) ? "\n" : " " + random_name(rng) + " " + random_name(rng) + "\n");
+        s += random_name(rng);
+        if (rng.below(2) == 0) {
+          s += " ";
+          s += random_name(rng);
+          s += " ";
+          s += random_name(rng);
+        }
+        s += "\n";
         break;
       case 8:
-        s += rng.below(2) ? "-" + std::to_string(1 + rng.below(5)) + "\n"
-                          : std::to_string(100 + rng.below(100000)) + "\n";
+        if (rng.below(2)) {
+          s += "-";
+          s += std::to_string(1 + rng.below(5));
+        } else {
+          s += std::to_string(100 + rng.below(100000));
+        }
+        s += "\n";
         break;
       default:
         s += std::string(1 + rng.below(6), rng.pick(keys));
@@ -298,7 +311,7 @@ inline std::vector<Damaged> damaged_forms(const std::string& good) {
     const std::string tok = good.substr(t.at, t.len);
     const std::string where = "token " + std::to_string(i + 1) + " '" + tok + "'";
     if (numeric_token(tok)) {
-      out.push_back({where + " with a letter", with(t, "x" + tok.substr(1))});
+      out.push_back({where + " with a letter", with(t, std::string("x").append(tok, 1))});
       out.push_back({where + " with 40 digits", with(t, tok + std::string(40, '9'))});
       if (tok.find_first_of(".eE") == std::string::npos) {
         for (const char* v : {"99999", "-5", "0", "71", "2147483648"})

@@ -48,9 +48,13 @@ std::string read_text(const std::string& name) {
   return out;
 }
 
-bool exists(const std::string& name) { return fs::exists(name); }
+bool exists(const std::string& name) {
+  return fs::exists(name);
+}
 
-std::string source_path(const std::string& relative) { return std::string(SUITE_SOURCE_DIR) + "/" + relative; }
+std::string source_path(const std::string& relative) {
+  return std::string(SUITE_SOURCE_DIR) + "/" + relative;
+}
 
 ProcessResult run_program(const std::string& program, const std::string& input, const std::string& dir,
                           const std::map<std::string, std::string>& env) {

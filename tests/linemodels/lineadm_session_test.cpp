@@ -104,7 +104,7 @@ TEST(LineadmSession, HeadingWordIsKeptWhileDbleIsNeitherZeroNorOne) {
 
   // a file with dble 2 starts with an empty word
   std::string text = harness::read_text("l_param.sss");
-  harness::write_file("l_param.sss", "2" + text.substr(1));
+  harness::write_file("l_param.sss", std::string("2").append(text, 1));
   r = harness::run_session(lineadm_main, "");
   EXPECT_EQ(r.screen.row(2), "     3-phase Transmission Line Y-Parameter Calculations hung=");
 }

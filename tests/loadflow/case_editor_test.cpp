@@ -47,7 +47,9 @@ Edited edit(NetworkCase& c, const std::string& script) {
   return {e, cap.console(), cap.trace(), cap.screen()};
 }
 
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
 
 }  // namespace
 
@@ -70,7 +72,9 @@ TEST(CaseEditor, ExampleScreenColoursRowsAndMenu) {
 TEST(CaseEditor, DeletingLineTwoMovesTheLaterLinesWithTheirEnds) {
   auto c = example_case();
   Edited r = edit(*c, "2\nd2\n0\n");
-  EXPECT_TRUE(has(r.console, "\n Do you want to change or delete line? enter c or d : \nPlease enter the line number to delete."));
+  EXPECT_TRUE(has(
+      r.console,
+      "\n Do you want to change or delete line? enter c or d : \nPlease enter the line number to delete."));
   EXPECT_EQ(c->Liin, 6);
   EXPECT_EQ(c->Linename[2].str(), "TL13830");
   EXPECT_FLOAT_EQ(c->R100[2], 0.174f);
@@ -108,9 +112,10 @@ TEST(CaseEditor, DeletePositions) {
 TEST(CaseEditor, ChangingALineAndMakingItATransformer) {
   auto c = example_case();
   Edited r = edit(*c, "3\nc0.2 1.5 1.05\nTR3 mar138 TB138\ny0\n");
-  EXPECT_TRUE(has(r.console, "\n For line # 3 enter R,X,Y in 100*p.u. or R,X,alpha for transf: "
-                             " Please enter line name, name of from bus, name of to bus, then a return."
-                             "\n Is this new line a transformer ?(Y/N):"));
+  EXPECT_TRUE(has(r.console,
+                  "\n For line # 3 enter R,X,Y in 100*p.u. or R,X,alpha for transf: "
+                  " Please enter line name, name of from bus, name of to bus, then a return."
+                  "\n Is this new line a transformer ?(Y/N):"));
   EXPECT_EQ(c->Linename[3].str(), "TR3");
   EXPECT_EQ(c->LINTYPE[3], 2);
   EXPECT_FLOAT_EQ(c->Ypu[3], 1.05f);
@@ -125,13 +130,14 @@ TEST(CaseEditor, AddingALineWithChoiceEightOrFifteenMakesLineEight) {
     SCOPED_TRACE(choice);
     auto c = example_case();
     Edited r = edit(*c, std::string(choice) + "\n1 2 3\nnL8 TA138 NEWBUS\nyNEWBUS\n5\n6\n0\n");
-    EXPECT_TRUE(has(r.console, "\n[Parallel lines are entered by modifying an existing line.]\n"
-                               " Please enter R X Y parameters of new line # 8 in 100p.u., then a return.\n"
-                               "\n Is this new line a transformer ?(Y/N):"
-                               "\n Please enter line name, name of from bus, name of to bus, then a return.\n"
-                               "\n Do you want to enter a new bus because of line addition?(Y/N): "
-                               "\nPlease enter the new bus name:"
-                               "\n Please enter real and imaginary parts in p.u. of the shunt impedance: \n"));
+    EXPECT_TRUE(has(r.console,
+                    "\n[Parallel lines are entered by modifying an existing line.]\n"
+                    " Please enter R X Y parameters of new line # 8 in 100p.u., then a return.\n"
+                    "\n Is this new line a transformer ?(Y/N):"
+                    "\n Please enter line name, name of from bus, name of to bus, then a return.\n"
+                    "\n Do you want to enter a new bus because of line addition?(Y/N): "
+                    "\nPlease enter the new bus name:"
+                    "\n Please enter real and imaginary parts in p.u. of the shunt impedance: \n"));
     EXPECT_TRUE(has(r.trace, "Bus name =     NEWBUS\n"));
     EXPECT_EQ(c->Liin, 8);
     EXPECT_EQ(c->Linename[8].str(), "L8");
@@ -176,8 +182,9 @@ TEST(CaseEditor, CapacitiesSkipTheAction) {
 TEST(CaseEditor, SlackAndBases) {
   auto c = example_case();
   Edited r = edit(*c, "-1\nnn0\n");
-  EXPECT_TRUE(has(r.console, "\n The  6 busses with injections specified (MW, MVAR) are:\n"
-                             "\n 1     LNLTAP  0.0000  0.0000          \n"));
+  EXPECT_TRUE(has(r.console,
+                  "\n The  6 busses with injections specified (MW, MVAR) are:\n"
+                  "\n 1     LNLTAP  0.0000  0.0000          \n"));
   EXPECT_TRUE(has(r.console, "\n 5     MAR138 -7.6000  5.7000       Slack Bus\n"));
   EXPECT_TRUE(has(r.console, "\n Sbase =       100 MW, Vconv =     138kV\n"));
   EXPECT_TRUE(has(r.trace, "S =     MAR138\n"));
@@ -211,17 +218,18 @@ TEST(CaseEditor, InjectionDialogue) {
   std::size_t n = 0;
   for (std::size_t p = 0; (p = r.console.find("busses with injections", p)) != std::string::npos; ++p) ++n;
   EXPECT_EQ(n, 5u);
-  EXPECT_TRUE(has(r.console, "\n Please enter bus number (space) MW (space) MVAR then return."
-                             "\n Do you want to change the slack bus designation ?(Y/N):"
-                             "\n Enter the new slack bus number : "));
+  EXPECT_TRUE(has(r.console,
+                  "\n Please enter bus number (space) MW (space) MVAR then return."
+                  "\n Do you want to change the slack bus designation ?(Y/N):"
+                  "\n Enter the new slack bus number : "));
 
   struct Case {
     const char* script;
     int ninj;
     const char* second;
   };
-  const Case deletes[] = {{"-2\nd2\n", 5, "TB138"}, {"-2\nd0\n", 6, "LNL138"}, {"-2\nd7\n", 6, "LNL138"},
-                          {"-2\na", 6, "LNL138"}};
+  const Case deletes[] = {
+      {"-2\nd2\n", 5, "TB138"}, {"-2\nd0\n", 6, "LNL138"}, {"-2\nd7\n", 6, "LNL138"}, {"-2\na", 6, "LNL138"}};
   for (const Case& k : deletes) {
     SCOPED_TRACE(k.script);
     auto d = example_case();

@@ -15,7 +15,9 @@ using loadflow::NetworkCase;
 
 namespace {
 
-std::unique_ptr<NetworkCase> fresh() { return std::make_unique<NetworkCase>(); }
+std::unique_ptr<NetworkCase> fresh() {
+  return std::make_unique<NetworkCase>();
+}
 
 std::string example_text() {
   auto c = fresh();
@@ -39,21 +41,24 @@ std::string read(NetworkCase& c, const std::string& text, CaseForm form = {}) {
 TEST(ExampleNetwork, WrittenWithLeadingBlanksAndReadBackWithItsTraceLines) {
   std::string text = example_text();
   EXPECT_EQ(text.substr(0, 8), "  7   0\n");
-  EXPECT_NE(text.find("\n  2  TL13834    2   -10.600 15.100   10.900 -15.500  TB138 CP138  0.181  1.318  0.900   "
-                      "1 140.700 142.200\n"),
-            std::string::npos);
+  EXPECT_NE(
+      text.find("\n  2  TL13834    2   -10.600 15.100   10.900 -15.500  TB138 CP138  0.181  1.318  0.900   "
+                "1 140.700 142.200\n"),
+      std::string::npos);
   EXPECT_NE(text.find("\n  5   6  138.00 100000000.00\nLNLTAP  0.0000  0.0000\n"), std::string::npos);
   EXPECT_EQ(text.find("Bus"), std::string::npos);  // no results section
 
   auto c = fresh();
   std::string trace = read(*c, text);
-  EXPECT_EQ(trace.substr(0, trace.find("from p_flow.sss 2 ")),
-            "from p_flow.sss Liin = 7 Trin = 0\n"
-            "from p_flow.sss 1 TL13835B  0.00   0.00  -29.50   9.50 LNLTAP    LNL138  1.3900   4.1590  2.1320 "
-            "140.0000 141.9000\n");
-  EXPECT_NE(trace.find("from p_flow.sss Nslk = 5\nfrom p_flow.sss injections specified = 6 slack bus     MAR138\n"
-                       "from p_flow.sss p.u. voltages =  1.0145  1.0283\n"),
-            std::string::npos);
+  EXPECT_EQ(
+      trace.substr(0, trace.find("from p_flow.sss 2 ")),
+      "from p_flow.sss Liin = 7 Trin = 0\n"
+      "from p_flow.sss 1 TL13835B  0.00   0.00  -29.50   9.50 LNLTAP    LNL138  1.3900   4.1590  2.1320 "
+      "140.0000 141.9000\n");
+  EXPECT_NE(
+      trace.find("from p_flow.sss Nslk = 5\nfrom p_flow.sss injections specified = 6 slack bus     MAR138\n"
+                 "from p_flow.sss p.u. voltages =  1.0145  1.0283\n"),
+      std::string::npos);
   EXPECT_EQ(c->Liin, 7);
   EXPECT_EQ(c->Trin, 0);
   EXPECT_EQ(c->Nslk, 5);
@@ -76,9 +81,9 @@ TEST(CaseFile, SolvedCaseRoundTripsWithMarkersTransformerAndBase) {
   c->Y100[2] = c->Ypu[2] = 1.05f;
   c->LINTYPE[4] = 0;
   c->Y100[4] = c->Ypu[4] = 3.0f;
-  c->BINTYPE[1] = 98;                // from end of line 1
-  c->BINTYPE[c->Liin + 5] = 99;      // to end of line 5
-  c->BINTYPE[6] = 98;                // both ends of line 6: written as 99
+  c->BINTYPE[1] = 98;            // from end of line 1
+  c->BINTYPE[c->Liin + 5] = 99;  // to end of line 5
+  c->BINTYPE[6] = 98;            // both ends of line 6: written as 99
   c->BINTYPE[c->Liin + 6] = 99;
   c->Sbase = 2e8f;
   c->BSMW = 200.0f;
@@ -94,12 +99,15 @@ TEST(CaseFile, SolvedCaseRoundTripsWithMarkersTransformerAndBase) {
     harness::TempDir dir;
     plat::TextFile f;
     ASSERT_TRUE(f.open("p_flow.sss", plat::TextFile::Replace));
-    loadflow::savecase(*c, f, CaseForm{"p_flow.sss", markers ? loadflow::LineCode::Markers : loadflow::LineCode::LineNumber});
+    loadflow::savecase(
+        *c, f,
+        CaseForm{"p_flow.sss", markers ? loadflow::LineCode::Markers : loadflow::LineCode::LineNumber});
     ASSERT_TRUE(f.close());
     std::string text = harness::read_text("p_flow.sss");
     EXPECT_NE(text.find(" 200000000.00\n"), std::string::npos);
     auto back = fresh();
-    read(*back, text, CaseForm{"p_flow.sss", markers ? loadflow::LineCode::Markers : loadflow::LineCode::LineNumber});
+    read(*back, text,
+         CaseForm{"p_flow.sss", markers ? loadflow::LineCode::Markers : loadflow::LineCode::LineNumber});
     EXPECT_EQ(back->Trin, 1);
     EXPECT_FLOAT_EQ(back->Sbase, 2e8f);
     EXPECT_EQ(back->LINTYPE[2], 2);
@@ -109,7 +117,7 @@ TEST(CaseFile, SolvedCaseRoundTripsWithMarkersTransformerAndBase) {
     for (int i = 1; i <= 7; ++i) {
       SCOPED_TRACE(i);
       EXPECT_EQ(back->Linename[i].str(), c->Linename[i].str());
-      EXPECT_NEAR(back->PinMW[i], 20.0f * i, 1e-3);   // 0.1 i p.u. on 200 MVA
+      EXPECT_NEAR(back->PinMW[i], 20.0f * i, 1e-3);  // 0.1 i p.u. on 200 MVA
       EXPECT_NEAR(back->QoutMW[i], -10.0f * i, 1e-3);
       EXPECT_NEAR(back->Vfrom[i], c->VMAG[c->MP1[i]] * 138.0f, 1e-3);
       EXPECT_NEAR(back->Vto[i], c->VMAG[c->MQ1[i]] * 138.0f, 1e-3);
@@ -172,14 +180,16 @@ TEST(CaseFile, FilesThatDoNotFitTheLayoutAreRefusedNamingRecordAndField) {
     std::string message;
   };
   const Case cases[] = {
-      {"early end", "1 0\n" + line + "1 2 138", "p_flow.sss: base record: Sbase: missing (the file ends early)"},
+      {"early end", "1 0\n" + line + "1 2 138",
+       "p_flow.sss: base record: Sbase: missing (the file ends early)"},
       {"non-numeric", "1 0\n1 L1 1 0 0 x 0 A B 1 2 3 1 138 138\n" + tail,
        "p_flow.sss: line record 1: Pout: not a number: \"x\""},
       {"long name", "1 0\n1 L1 1 0 0 0 0 ABCDEFGHIJ B 1 2 3 1 138 138\n" + tail,
        "p_flow.sss: line record 1: from bus: \"ABCDEFGHIJ\" longer than 9 characters"},
       {"Liin", "21 0\n" + lines(21, false), "p_flow.sss: case header: Liin: 21 outside 0..20"},
       {"Ninj", "1 0\n" + line + "1 21 138 1e8\n", "p_flow.sss: base record: Ninj: 21 outside 0..20"},
-      {"buses", "20 0\n" + lines(20, false) + tail, "p_flow.sss: line record 20: to bus: a bus beyond the 20 a case can hold"},
+      {"buses", "20 0\n" + lines(20, false) + tail,
+       "p_flow.sss: line record 20: to bus: a bus beyond the 20 a case can hold"},
       {"buses from", "11 0\n" + lines(11, true) + tail,
        "p_flow.sss: line record 11: from bus: a bus beyond the 20 a case can hold"},
       {"LINTYPE", "1 0\n1 L1 1 0 0 0 0 A B 1 2 3 7 138 138\n" + tail,
@@ -216,7 +226,7 @@ TEST(Vclass, ClassBoundariesAndTheCarriedBase) {
     float kV, base;
   };
   // In order: the class base carries from one line end to the next.
-  const Step steps[] = {{100, 13.8f}, {120, 138}, {150, 138}, {250, 230}, {400, 345}, {600, 565},
+  const Step steps[] = {{100, 13.8f}, {120, 138}, {150, 138}, {250, 230}, {400, 345},   {600, 565},
                         {700, 565},   {138, 138}, {110, 138}, {151, 230}, {119.9f, 230}};
   for (const Step& s : steps) {
     SCOPED_TRACE(s.kV);
@@ -262,16 +272,17 @@ TEST(Findbusses, ExampleNumberingSlackAndTrace) {
   // pflowpq's form traces without markers.
   plat::CaptureScope cap2;
   loadflow::findbusses(*c, loadflow::kPflowpqNumbering);
-  EXPECT_EQ(cap2.trace().substr(0, 70), "from NBUSES=   1     LNLTAP  1.0145\nto NBUSES=   2     LNL138  1.0283\n");
+  EXPECT_EQ(cap2.trace().substr(0, 70),
+            "from NBUSES=   1     LNLTAP  1.0145\nto NBUSES=   2     LNL138  1.0283\n");
 }
 
 TEST(Findbusses, LetterCaseMarkersTransformersAndAnUnknownSlack) {
   auto c = fresh();
   read(*c,
        "3 0\n"
-       "1 A 98 0 0 0 0 Bus1 bus2 1 2 3 1 140 141\n"   // from end marked, first naming: regulated
+       "1 A 98 0 0 0 0 Bus1 bus2 1 2 3 1 140 141\n"     // from end marked, first naming: regulated
        "2 B 98 0 0 0 0 BUS1 Bus3 1 2 1.05 2 139 142\n"  // marked again, bus already numbered: nothing
-       "3 C 99 0 0 0 0 bus2 BUS4 1 2 3 1 138 143\n"   // to end marked, first naming
+       "3 C 99 0 0 0 0 bus2 BUS4 1 2 3 1 138 143\n"     // to end marked, first naming
        "1 4 138 1e8\nBUS1 0 0\nBus2 0 0\nBUS3 0 0\nbus4 0 0\n");
   plat::CaptureScope cap;
   loadflow::findbusses(*c, loadflow::kPflowNumbering);

@@ -17,4 +17,3 @@ TEST(Console, ClearLineAtClearsRowAndBeyondRow25ClearsAtCursor) {
   EXPECT_EQ(plat::wherex(), 6);
   EXPECT_EQ(plat::wherey(), 3);
 }
-

@@ -143,9 +143,10 @@ TEST(DcProgram, AreaFirstRunSolveAndSaveThroughTheExecutable) {
   // written again, the results section is left out.
   auto again = harness::run_program("dcarea", "0\n", dir.path());
   EXPECT_EQ(again.status, 0);
-  EXPECT_TRUE(contains(again.out,
-                       "from dc_area.sss 1 LINE16 -253.62   0.00  253.62   0.00 BUS1    BUS6  0.0000   2.0000  "
-                       "0.0000 138.0000 138.0000\n"));
+  EXPECT_TRUE(
+      contains(again.out,
+               "from dc_area.sss 1 LINE16 -253.62   0.00  253.62   0.00 BUS1    BUS6  0.0000   2.0000  "
+               "0.0000 138.0000 138.0000\n"));
   EXPECT_EQ(harness::read_text("dc_area.sss"), saved.substr(0, saved.find(" 1 line BUS1 from")));
 }
 
@@ -363,7 +364,9 @@ TEST(DcProgram, TypedPositionsOutsideTheListsSkipTheAction) {
 
   // dcflow's c: records 0 and 21 of 3 are skipped, record 2 is changed.
   harness::write_file("dc_flow.sss", kFlowExample);
-  auto flow = harness::run_session(dcflow_main, "-2\nc3\n0 7\n21 7\n2 150\nnn123" "2\n");
+  auto flow = harness::run_session(dcflow_main,
+                                   "-2\nc3\n0 7\n21 7\n2 150\nnn123"
+                                   "2\n");
   EXPECT_EQ(flow.status, 0);
   EXPECT_TRUE(contains(harness::read_text("dc_flow.sss"),
                        "  1   3  138.00 100000000.00\nBUS1 -500.0000  0.0000\nBUS2 150.0000  0.0000\n"
@@ -449,7 +452,8 @@ TEST(DcProgram, DegreesAreTheRadiansTimes57Point3WithoutRoundingToFloat) {
                                       kSolveFlow + "2\n");
   EXPECT_EQ(run.status, 0);
   EXPECT_TRUE(contains(run.console, " Bus=BUS3   V=  1.0000 p.u.   angle = 37.87530 deg.   inj =  300.0 MW"));
-  EXPECT_TRUE(contains(harness::read_text("dc_flow.sss"), " Bus BUS3 V=  1.0000 p.u., angle = 37.87530 deg.\n"));
+  EXPECT_TRUE(
+      contains(harness::read_text("dc_flow.sss"), " Bus BUS3 V=  1.0000 p.u., angle = 37.87530 deg.\n"));
 }
 
 TEST(DcProgram, AnEndAnswerThatIsNoNumberDoesNotAbort) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "platform/console.h"
@@ -70,4 +71,48 @@ TEST(Inverse, ZeroPivotIsReportedEvenForARegularMatrix) {
   plat::CaptureScope cap1;
   EXPECT_FALSE(loadflow::inverse(one, 1));
   EXPECT_EQ(cap1.trace(), "zero IP,IR,I,JK               0.00 \n");
+}
+
+// With Replace a zero pivot is reported once and taken as 1.0e-5, which inverts the
+// matrix whose Schur complement at that step is 1.0e-5 instead of 0.
+TEST(Inverse, ReplacedZeroPivotIsReportedOnceAndInvertsThePerturbedMatrix) {
+  const double d = 1.0e-5f;
+  struct Case {
+    std::vector<std::vector<float>> in;
+    std::vector<std::vector<double>> perturbed;  // what the result is the inverse of
+    const char* trace;
+  } cases[] = {
+      // Regular, but its first pivot is 0: the perturbation is A11 = d.
+      {{{0, 1}, {1, 0}}, {{d, 1}, {1, 0}}, "\n zero on diag   1   0.000   1.000 \n"},
+      // Singular: the second pivot is the Schur complement 1 - 1*1/1 = 0.
+      {{{1, 1}, {1, 1}}, {{1, 1}, {1, 1 + d}}, "\n zero on diag   2   0.000  -1.000 \n"},
+      // Zero pivot in the middle of a 3x3: A22 - A21*A12/A11 = 2 - 1*2/1 = 0.
+      {{{1, 2, 0}, {1, 2, 1}, {0, 1, 3}},
+       {{1, 2, 0}, {1, 2 + d, 1}, {0, 1, 3}},
+       "\n zero on diag   2   0.000  -1.000 \n"},
+  };
+  for (const Case& c : cases) {
+    const int n = int(c.in.size());
+    RealMatrix m = from_rows(c.in);
+    plat::CaptureScope cap;
+    ASSERT_TRUE(loadflow::inverse(m, n, loadflow::ZeroPivot::Replace));
+    EXPECT_EQ(cap.trace(), c.trace);
+    for (int i = 1; i <= n; ++i)
+      for (int j = 1; j <= n; ++j) {
+        double s = 0, scale = 0;
+        for (int k = 1; k <= n; ++k) {
+          s += c.perturbed[size_t(i - 1)][size_t(k - 1)] * m(k, j);
+          scale += std::fabs(m(k, j));
+        }
+        // Single precision on entries of size 1/d: the residual scales with them.
+        EXPECT_NEAR(s, i == j ? 1.0 : 0.0, 1e-6 * scale) << i << "," << j;
+      }
+  }
+}
+
+TEST(Inverse, ReplaceStillStopsAtAZeroOneByOne) {
+  RealMatrix one = from_rows({{0}});
+  plat::CaptureScope cap;
+  EXPECT_FALSE(loadflow::inverse(one, 1, loadflow::ZeroPivot::Replace));
+  EXPECT_EQ(cap.trace(), "zero IP,IR,I,JK               0.00 \n");
 }

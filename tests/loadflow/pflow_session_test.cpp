@@ -19,12 +19,16 @@ const std::string kPages = "kkkkkk";
 // Solve the case as it stands: -2, skip the injections, keep the slack voltage.
 const std::string kSolve = "-2\nnn" + kPages;
 
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
 
 std::unique_ptr<loadflow::NetworkCase> read_back(bool markers) {
   auto c = std::make_unique<loadflow::NetworkCase>();
   plat::CaptureScope cap;
-  loadflow::readcase(*c, harness::read_text("p_flow.sss"), loadflow::CaseForm{"p_flow.sss", markers ? loadflow::LineCode::Markers : loadflow::LineCode::LineNumber});
+  loadflow::readcase(*c, harness::read_text("p_flow.sss"),
+                     loadflow::CaseForm{"p_flow.sss", markers ? loadflow::LineCode::Markers
+                                                              : loadflow::LineCode::LineNumber});
   return c;
 }
 
@@ -98,7 +102,8 @@ TEST(PflowProgram, ResultPagesAndPowerFl) {
   plat::CapturedRun r = harness::run_session(pflow_main, kSolve + "0\n");
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(has(r.console, "\n   Line power flow results        \n -------"));
-  EXPECT_TRUE(has(r.console, "--- OUTPUT -- Line Flows, MW, MVAR in and out using     MAR138 as the slack bus. "));
+  EXPECT_TRUE(
+      has(r.console, "--- OUTPUT -- Line Flows, MW, MVAR in and out using     MAR138 as the slack bus. "));
   EXPECT_TRUE(has(r.console, "\n Bus     MAR138 V=  1.0341 p.u., angle = 0.00000 deg.\n"));
   EXPECT_TRUE(has(r.console, "\n Enter 0 to abort, 1 for a new case, 2 to save results in .sss: "));
   EXPECT_EQ(r.screen.fg(), plat::LIGHTGREEN);  // abort leaves the colours
@@ -119,8 +124,7 @@ TEST(PflowProgram, EndChoicesNewCaseAndAnotherNumber) {
   harness::TempDir dir;
   // 1: a new case; a slack voltage typed for the first solution is replaced by the
   // numbered one for the second. 7: the next number is a menu choice (0, save).
-  plat::CapturedRun r =
-      harness::run_session(pflow_main, "-2\nny1.05\n" + kPages + "1\n" + kSolve + "7\n0\n");
+  plat::CapturedRun r = harness::run_session(pflow_main, "-2\nny1.05\n" + kPages + "1\n" + kSolve + "7\n0\n");
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(has(r.trace, " V_REF =   1.050 Nslk =  5\n"));
   EXPECT_TRUE(has(r.console, "\n Vslack =   1.034 p.u. Nslk=  5  Name=MAR138\n"));
@@ -172,9 +176,13 @@ TEST(PflowProgram, FailedSolutionsShowNoTablesAndSaveAsUnsolved) {
 
   // A jumper that leaves the slack's number above the merged bus count.
   harness::TempDir dir2;
-  r = harness::run_session(pflow_main, "1\nc0 0 0\nTL13835B LNLTAP LNL138\nn-1\ny6\nn" "-2\nnn" "0\n");
+  r = harness::run_session(pflow_main,
+                           "1\nc0 0 0\nTL13835B LNLTAP LNL138\nn-1\ny6\nn"
+                           "-2\nnn"
+                           "0\n");
   EXPECT_EQ(r.status, 0);
-  EXPECT_TRUE(has(r.console, "slack bus. \nERROR--Selection of slack bus is too high number due to jumpers.\n"));
+  EXPECT_TRUE(
+      has(r.console, "slack bus. \nERROR--Selection of slack bus is too high number due to jumpers.\n"));
 }
 
 TEST(PflowProgram, ZeroTapRatioOrSlackVoltageIsRefusedAndTheCaseKept) {
@@ -184,7 +192,8 @@ TEST(PflowProgram, ZeroTapRatioOrSlackVoltageIsRefusedAndTheCaseKept) {
     const char* reason;
   };
   const Case cases[] = {
-      {"tap", "2\nc0.181 1.318 0\nT2 TB138 CP138\ny-2\nnnk0\n", "Transformer 2 has a tap ratio of 0; no power flow."},
+      {"tap", "2\nc0.181 1.318 0\nT2 TB138 CP138\ny-2\nnnk0\n",
+       "Transformer 2 has a tap ratio of 0; no power flow."},
       {"slack voltage", "-2\nny0\nk0\n", "The slack bus voltage is 0; no power flow."},
   };
   for (const Case& k : cases) {

@@ -1,9 +1,10 @@
+#include "platform/files.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/files.h"
 #include "tests/harness/session.h"
 
 using harness::TempDir;
@@ -58,10 +59,12 @@ TEST(CaseFile, ExampleWrittenOnceThenReadAndOnlyPathCopyCannotBeOpened) {
   setenv("PATH", (dir.path() + ":" + old_path).c_str(), 1);
   static plat::CaseFileAccess* acc;
   acc = &access;
-  plat::CapturedRun r = plat::run_captured(+[]() -> int {
-    plat::load_case_file(*acc);
-    return 0;
-  }, "");
+  plat::CapturedRun r = plat::run_captured(
+      +[]() -> int {
+        plat::load_case_file(*acc);
+        return 0;
+      },
+      "");
   setenv("PATH", old_path.c_str(), 1);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.trace, "Cannot open input file.\n");
@@ -72,10 +75,12 @@ TEST(CaseFile, SaveThatCannotBeCreatedShowsMessageAndKeepsFile) {
   TempDir dir;
   harness::write_file("keep.sss", "old");
   std::filesystem::create_directory("keep.sss.tmp~");  // the file cannot be created, even by root
-  plat::CapturedRun r = plat::run_captured(+[]() -> int {
-    plat::save_case_file("keep.sss", [](plat::TextFile& f) { f.puts("new"); });
-    return 0;
-  }, "k");
+  plat::CapturedRun r = plat::run_captured(
+      +[]() -> int {
+        plat::save_case_file("keep.sss", [](plat::TextFile& f) { f.puts("new"); });
+        return 0;
+      },
+      "k");
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.console.find("Unable to create the keep.sss file.\nHit any key to clear this message."),
             std::string::npos);
@@ -119,13 +124,15 @@ TEST(FieldReader, ReadsFieldsAcrossLinesAndMalformedFileEndsWithStatus1) {
   EXPECT_EQ(r.real64("d"), -3.0);
   EXPECT_EQ(r.word("e", 9), "NAME");
   EXPECT_TRUE(r.at_end());
-  plat::CapturedRun run = plat::run_captured(+[]() -> int {
-    plat::FieldReader f("1", "h.sss");
-    f.record("base record");
-    f.integer("Nslk");
-    f.integer("Ninj");
-    return 0;
-  }, "");
+  plat::CapturedRun run = plat::run_captured(
+      +[]() -> int {
+        plat::FieldReader f("1", "h.sss");
+        f.record("base record");
+        f.integer("Nslk");
+        f.integer("Ninj");
+        return 0;
+      },
+      "");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.trace, "h.sss: base record: Ninj: missing (the file ends early)\n");
 }

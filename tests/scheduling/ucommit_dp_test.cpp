@@ -246,8 +246,9 @@ TEST(Commitment, InitialLevelTooSmallForTheFirstLoadShowsItsCostWithoutComplaint
   Committed r = run(d);
   ASSERT_EQ(r.outcome, Outcome::Solved);
   EXPECT_EQ(d.ISTATE, 5);
-  EXPECT_NE(r.trace.find(" INITIAL REORDERED STATE IS   5\nCOST = 8541.739\nPATH 1,1  =   5\nGen  3 must run\n"),
-            std::string::npos);
+  EXPECT_NE(
+      r.trace.find(" INITIAL REORDERED STATE IS   5\nCOST = 8541.739\nPATH 1,1  =   5\nGen  3 must run\n"),
+      std::string::npos);
   EXPECT_EQ(r.trace.find("ERROR IN PROGRAM"), std::string::npos);
   ucfix::expect_valid_schedule(d);
 }
