@@ -63,9 +63,15 @@ int floating_bus(const ZbusCase& c) {
   return 0;
 }
 
+// Kept out of line: GCC 12's SLP vectorizer at -O2 drops one of two such roundings
+// when it vectorizes the pair.
+[[gnu::noinline]] float to_single(double x) {
+  return static_cast<float>(x);
+}
+
 // Real and imaginary part each rounded to single precision.
 Complex single(Complex z) {
-  return {static_cast<float>(z.re), static_cast<float>(z.im)};
+  return {to_single(z.re), to_single(z.im)};
 }
 
 }  // namespace

@@ -67,9 +67,14 @@ inline reduction::ZbusOutcome compute(ZbusCase& c, const reduction::CouplingStep
 // two-port of an off-nominal tap alpha on its from side:
 //   [[y/alpha^2, -y/alpha], [-y/alpha, y]], y = 1/z.
 // The series admittance is rounded to single precision as the programs hold it.
+// Out of line, as GCC 12 at -O2 may vectorize a pair of roundings into one.
+[[gnu::noinline]] inline double to_float(double x) {
+  return static_cast<float>(x);
+}
+
 inline ComplexMatrix direct_ybus(const ZbusCase& c) {
   ComplexMatrix Y;
-  auto f32 = [](Complex z) { return Complex(static_cast<float>(z.re), static_cast<float>(z.im)); };
+  auto f32 = [](Complex z) { return Complex(to_float(z.re), to_float(z.im)); };
   for (int i = 1; i <= c.Liin; ++i) {
     const int f = c.MP1[i], t = c.MQ1[i];
     const Complex z(c.R100[i], c.X100[i]);
