@@ -119,8 +119,14 @@ void one_entry(ZbusCase& c, bool keep_records) {
     std::vector<Complex> z;
     if (!grounded) {
       plat::cputs("\rParallel lines\r\n");
+      std::vector<int> coupled;
       for (int i = 1; i <= c.Liin; ++i)
-        if (joins(c.frombus[i], c.tobus[i], F1, T1)) z.emplace_back(c.R100[i], c.X100[i]);
+        if (joins(c.frombus[i], c.tobus[i], F1, T1)) {
+          z.emplace_back(c.R100[i], c.X100[i]);
+          coupled.push_back(i);
+        }
+      // The tap test below looks at the two lines coupled.
+      if (coupled.size() >= 2) e1.line = coupled[0], e2.line = coupled[1];
     } else {
       plat::cputs("\rParallel Shunt Lineslines\r\n");
       for (int s = 1; s <= c.Nshunt; ++s)

@@ -169,6 +169,8 @@ TEST(Setmutual, EntriesThatCannotBeAppliedAreDiscardedWithTheirMessage) {
        "Error in mutual specification: bus BUS4 has no element to ground. Restart.\n"},
       {"transformer off nominal tap", "BUS3 BUS4 1\nBUS3 BUS2\nkn",
        "\nA transformer with a tap other than 1 cannot be coupled. This coupling is left out.\n"},
+      {"parallel lines, the first an off-nominal transformer", "BUS3 BUS4 1\nBUS4 BUS3\nkn",
+       "\nA transformer with a tap other than 1 cannot be coupled. This coupling is left out.\n"},
       {"one line twice", "BUS1 BUS3 1\nBUS3 BUS1\nkn",
        "\nOnly one element joins these nodes; it cannot be coupled with itself. This coupling is left "
        "out.\n"},
@@ -181,6 +183,12 @@ TEST(Setmutual, EntriesThatCannotBeAppliedAreDiscardedWithTheirMessage) {
         make_case({{"BUS1", "BUS3", 0, 3, 0}, {"BUS3", "BUS2", 0, 4, 0}, {"BUS3", "BUS4", 0, 2, 1.05f, 2}},
                   {{"BUS1", 0, 10}, {"BUS2", 0, 10}});
     if (std::string(r.what) == "determinant 0") c->X100[1] = 4.0f;
+    if (std::string(r.what).starts_with("parallel lines")) {
+      // A line of tap 1 after the transformer between BUS3 and BUS4: found last, coupled second.
+      const int i = ++c->Liin;
+      c->Linename[i] = "L4", c->frombus[i] = "BUS4", c->tobus[i] = "BUS3";
+      c->R100[i] = 0, c->X100[i] = 3, c->Y100[i] = 0, c->LINTYPE[i] = 1;
+    }
     plat::CaptureScope cap(r.script);
     reduction::findbusses(*c);
     c->Ybus = direct_ybus(*c);
