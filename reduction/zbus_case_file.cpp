@@ -1,5 +1,7 @@
 #include "reduction/zbus_case_file.h"
 
+#include <cstdlib>
+
 #include "loadflow/case_records.h"
 #include "loadflow/percent_to_pu.h"
 #include "platform/console.h"
@@ -34,7 +36,18 @@ void write_records(plat::TextFile& f, const ZbusCase& c) {
   for (int k = 1; k <= c.Nshunt; ++k) loadflow::write_shunt_element(f, c.shunt[k]);
 }
 
+bool prints_as_zero(const char* fmt, float v) {
+  return std::strtod(plat::format(fmt, v).c_str(), nullptr) == 0.0;
+}
+
 }  // namespace
+
+bool line_without_impedance(float R, float X) {
+  return prints_as_zero("%6.3f", R) && prints_as_zero("%6.3f", X);
+}
+bool element_without_impedance(float R, float X) {
+  return prints_as_zero("%7.4f", R) && prints_as_zero("%7.4f", X);
+}
 
 void write_zbus_example(plat::TextFile& f) {
   ZbusCase c;
@@ -73,7 +86,7 @@ void read_zbus_case(ZbusCase& c, const std::string& text) {
     // A phase shifter has no admittance here; a line without impedance has none at all.
     if (r.LINTYPE != 1 && r.LINTYPE != 2)
       in.fail("LINTYPE", "these programs take 1 (line) or 2 (transformer)");
-    if (r.R == 0 && r.X == 0) in.fail("X", "R = X = 0 gives the line no admittance");
+    if (line_without_impedance(r.R, r.X)) in.fail("X", "R = X = 0 gives the line no admittance");
     c.Linename[i] = r.Linename;
     c.PinMW[i] = r.Pin, c.QinMW[i] = r.Qin, c.PoutMW[i] = r.Pout, c.QoutMW[i] = r.Qout;
     c.frombus[i] = r.frombus;
@@ -98,7 +111,8 @@ void read_zbus_case(ZbusCase& c, const std::string& text) {
   for (int k = 1; k <= b.Ninj; ++k) {
     c.shunt[k] = loadflow::read_shunt_element(in, k, kZbusCapacity);
     c.Nshunt = k;
-    if (c.shunt[k].R == 0 && c.shunt[k].X == 0) in.fail("X", "R = X = 0 gives the element no admittance");
+    if (element_without_impedance(c.shunt[k].R, c.shunt[k].X))
+      in.fail("X", "R = X = 0 gives the element no admittance");
     if (count_buses(c) > kZbusBuses)
       in.fail("bus", plat::format("a bus beyond the %d a case can hold", kZbusBuses));
   }

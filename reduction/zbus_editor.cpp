@@ -3,6 +3,7 @@
 #include "platform/console.h"
 #include "platform/text.h"
 #include "reduction/findbusses_zbus.h"
+#include "reduction/zbus_case_file.h"
 #include "reduction/zbus_pages.h"
 
 namespace reduction {
@@ -40,7 +41,7 @@ bool ZbusEditor::buses_fit() const {
 }
 
 std::string ZbusEditor::line_refusal(int n) const {
-  if (z.R100[n] == 0.0f && z.X100[n] == 0.0f)
+  if (line_without_impedance(z.R100[n], z.X100[n]))
     return "R = X = 0 gives the line no admittance: it is not stored.";
   return {};
 }

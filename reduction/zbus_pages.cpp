@@ -6,6 +6,7 @@
 #include "reduction/calczbus.h"
 #include "reduction/findbusses_zbus.h"
 #include "reduction/unbalanced.h"
+#include "reduction/zbus_case_file.h"
 
 namespace reduction {
 
@@ -26,7 +27,7 @@ void list_shunts(const ZbusCase& c) {
 // Why element k may not become e, or empty: it must have an admittance, and the case
 // may name at most kZbusBuses buses with it.
 std::string shunt_refusal(const ZbusCase& c, int k, const ShuntElement& e) {
-  if (e.R == 0.0f && e.X == 0.0f) return "R = X = 0 gives no admittance: the element is not stored.";
+  if (element_without_impedance(e.R, e.X)) return "R = X = 0 gives no admittance: the element is not stored.";
   ZbusCase with = c;
   if (k > with.Nshunt) with.Nshunt = k;
   with.shunt[k] = e;
