@@ -179,6 +179,11 @@ void CaseEditor::refuse_line(const std::string& why) {
   plat::getch();
 }
 
+void CaseEditor::refuse_position(int typed) {
+  if (texts.capacity_refusal == CapacityRefusal::Silent) return;
+  plat::cprintf("\r\n Record %d is not in 1..%d: nothing changed.", typed, c.Ninj);
+}
+
 CaseName CaseEditor::fit_name(const std::string& typed, int length) const {
   return CaseName(std::string_view(typed).substr(0, static_cast<std::size_t>(length)));
 }
@@ -341,7 +346,10 @@ void CaseEditor::list_injections(SlackTrace trace) {
 bool CaseEditor::read_injection_position(int& m) {
   int typed = 0;
   plat::scan("%d", typed);
-  if (typed < 1 || typed > c.Ninj) return false;
+  if (typed < 1 || typed > c.Ninj) {
+    refuse_position(typed);
+    return false;
+  }
   m = typed;
   return true;
 }
@@ -383,6 +391,8 @@ void CaseEditor::change_injection() {
     case_changed();
     if (got >= 2) c.PINJ[m] = P;
     if (got >= 3) c.QINJ[m] = Q;
+  } else {
+    refuse_position(m);
   }
 }
 

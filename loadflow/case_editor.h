@@ -144,6 +144,8 @@ class CaseEditor {
   void refuse_beyond(const char* what, int limit);
   // A line refused by line_refusal: the reason on the prompt row, then a key.
   void refuse_line(const std::string& why);
+  // A typed injection position outside 1..Ninj: with Refused the prompt row says so.
+  void refuse_position(int typed);
   // "%s %s %s" into line n's name and end names, each cut to the case's name length.
   void read_line_names(int n);
   // A typed name cut to `length` characters, as the name field of the record holds it.
