@@ -25,6 +25,12 @@ using loadflow::clearlineat;
 constexpr float kW = 1e6f;
 constexpr float kNoFlow = 1.0e-4f;  // a typed 0 (W, var): small, but still a reading
 
+// Flows and injections are held in W and var by the estimators (and by snapedit, for the
+// flows): a value in MW or MVAR must stay within the float limit times 1e6.
+bool within_limit_in_W(double MW) {
+  return plat::within_float_limit(MW * kW);
+}
+
 struct SnapEdit {
   // ---- as read ----
   int Liin = 0, Trin = 0, NLINES = 0, NBUSES = 0;
@@ -71,7 +77,7 @@ void check_flows(plat::FieldReader& in, const SnapshotFile& f) {
     const LineRecord& r = f.lines[i];
     in.record("line record " + std::to_string(i));
     for (auto [MW, field] : {std::pair{r.Pin, "Pin"}, {r.Qin, "Qin"}, {r.Pout, "Pout"}, {r.Qout, "Qout"}})
-      if (!plat::within_float_limit(double{MW} * kW)) in.fail(field, "out of range in W");
+      if (!within_limit_in_W(MW)) in.fail(field, "out of range in W");
   }
 }
 
@@ -269,8 +275,8 @@ void specified_injections(SnapEdit& e) {
     const int read = plat::scan("%d %f %f", b, P, Q);
     if (read >= 1 && (b < 1 || b > e.NBUSES)) {
       plat::cprintf("\r\n Bus %d is not in 1..%d: no injection changed.", b, e.NBUSES);
-    } else if (read < 3) {
-      plat::cputs("\r\n A bus number, MW and MVAR were not all read: no injection changed.");
+    } else if (read < 3 || !within_limit_in_W(P) || !within_limit_in_W(Q)) {
+      plat::cputs("\r\n MW and MVAR must be numbers of at most 3.4e32: no injection changed.");
     } else {
       e.PBUS[b] = P;
       e.QBUS[b] = Q;
@@ -336,8 +342,9 @@ bool values_within_float_limit(const SnapEdit& e) {
     for (float v : {e.Pin[i], e.Qin[i], e.Pout[i], e.Qout[i]})
       if (!plat::within_float_limit(v)) return false;
   for (int i = 1; i <= e.NBUSES; ++i)
-    for (float v : {e.VBUS[i], e.PBUS[i], e.QBUS[i]})
-      if (!plat::within_float_limit(v)) return false;
+    if (!plat::within_float_limit(e.VBUS[i]) || !within_limit_in_W(e.PBUS[i]) ||
+        !within_limit_in_W(e.QBUS[i]))
+      return false;
   return true;
 }
 
@@ -373,7 +380,7 @@ void noise(SnapEdit& e) {
   auto trial = std::make_unique<SnapEdit>(e);
   noise_run(*trial, nullptr);
   if (!values_within_float_limit(*trial)) {
-    refuse("This noise takes a value beyond 3.4e38: nothing changed.");
+    refuse("This noise takes a value beyond the float limit: nothing changed.");
     return;
   }
   plat::TextFile f;

@@ -252,11 +252,13 @@ TEST(SnapeditSession, HostileAnswersChangeNothingAndSaySo) {
        " Sbase and Vnominal must be at least 0.01 VA and 0.01 kV: the bases stay as they were.", bases},
       {"-1\nny0.000000001 138\n" + kPages + "2\n",
        " Sbase and Vnominal must be at least 0.01 VA and 0.01 kV: the bases stay as they were.", bases},
-      {"-2\nc3 x\nn" + kPages + "2\n", " A bus number, MW and MVAR were not all read: no injection changed.",
-       "\nTB138 -37.9000 23.1200\n"},
+      {"-2\nc3 x\nn" + kPages + "2\n",
+       " MW and MVAR must be numbers of at most 3.4e32: no injection changed.", "\nTB138 -37.9000 23.1200\n"},
+      {"-2\nc3 1e33 1\nn" + kPages + "2\n",
+       " MW and MVAR must be numbers of at most 3.4e32: no injection changed.", "\nTB138 -37.9000 23.1200\n"},
       // A noise level whose factors would take the values past the float limit.
       {"-3\ny\n1e30\nn\nk" + kPages + "2\n",
-       "This noise takes a value beyond 3.4e38: nothing changed. Hit any key.", line2},
+       "This noise takes a value beyond the float limit: nothing changed. Hit any key.", line2},
   };
   for (const Case& c : cases) {
     harness::write_file("p_flow.sss", example);
