@@ -395,13 +395,15 @@ void noise(SnapEdit& e) {
   }
 }
 
-// Line i's record with the snapshot's flows and bus voltages; R, X, Y, LINTYPE and a
-// regulated-bus marker as read, so that the power flow sees the same network.
+// Line i's record with the snapshot's flows and bus voltages; LINTYPE and a regulated-bus
+// marker as read, so that the power flow sees the same network.
 void write_line(plat::TextFile& f, const SnapEdit& e, int i, const char* fmt) {
   const LineRecord& r = e.record[i];
+  // R, X and Y are held in p.u. in single precision and written back from there.
+  const float Rpu = r.R / 100, Xpu = r.X / 100, Ypu = r.Y * 0.5f / 100;
   f.printf(fmt, i, e.Linename[i].c_str(), saved_line_code(r.code, i), e.Pin[i] / kW, e.Qin[i] / kW,
-           e.Pout[i] / kW, e.Qout[i] / kW, e.busname[e.MP1[i]].c_str(), e.busname[e.MQ1[i]].c_str(), r.R, r.X,
-           r.Y, r.LINTYPE, e.VBUS[e.MP1[i]], e.VBUS[e.MQ1[i]]);
+           e.Pout[i] / kW, e.Qout[i] / kW, e.busname[e.MP1[i]].c_str(), e.busname[e.MQ1[i]].c_str(),
+           100 * Rpu, 100 * Xpu, 200 * Ypu, r.LINTYPE, e.VBUS[e.MP1[i]], e.VBUS[e.MQ1[i]]);
 }
 
 // The end choice: 0 abort, 1 the screen again, 2 save, any other a menu choice next.

@@ -142,6 +142,8 @@ TEST(SnapeditSession, NoiseFactorsFollowTheGenerator) {
   const std::string modata = harness::read_text("modata.sss");
   EXPECT_EQ(modata.substr(0, 8), "  7   0\n");
   EXPECT_TRUE(has(modata, "\n 5   6 138.0000 100000000.0000\n"));
+  // X of TL13831 through p.u. in single precision: 3.35f / 100 * 100 is 3.350000143.
+  EXPECT_TRUE(has(modata, " TA138 MAR138  0.460000008  3.350000143  2.256000042   1 "));
   auto c = read_back();
   EXPECT_NE(c->PinMW[2], -10.6f);
   EXPECT_NEAR(c->PinMW[2], -10.6f, 10.6f * 100 * level);
