@@ -352,6 +352,7 @@ void noise(SnapEdit& e) {
   plat::discard_input();
   plat::cputs("\r\nDo you want to corrupt the power flow snapshot with noise?");
   plat::cputs("\r\nType Y for yes, N for no, then an enter. ");
+  const float level = e.noise;
   char c = ' ';
   plat::scan("%c", c);
   plat::cprintf("\r\nSelected the %c option", c);
@@ -380,6 +381,7 @@ void noise(SnapEdit& e) {
   auto trial = std::make_unique<SnapEdit>(e);
   noise_run(*trial, nullptr);
   if (!values_within_float_limit(*trial)) {
+    e.noise = level;
     refuse("This noise takes a value beyond the float limit: nothing changed.");
     return;
   }

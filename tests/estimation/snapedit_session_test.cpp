@@ -275,6 +275,14 @@ TEST(SnapeditSession, HostileAnswersChangeNothingAndSaySo) {
     // Whatever was saved, snapedit reads back.
     EXPECT_EQ(harness::run_session(snapedit_main, "0\n").status, 0) << c.script;
   }
+
+  // The refused noise level is not kept: a second run that keeps the level runs with 0.
+  harness::write_file("p_flow.sss", example);
+  const plat::CapturedRun r =
+      harness::run_session(snapedit_main, "-3\ny\n1e30\nn\nk" + kPages + "9\n-3\nx\nn\n" + kPages + "2\n");
+  EXPECT_EQ(r.status, 0) << r.errors;
+  EXPECT_TRUE(has(r.trace, "Random no. init =  6\n i=  1 Noise =1.00000\n   1.0000   1.0000"));
+  EXPECT_TRUE(has(harness::read_text("p_flow.sss"), line2));
 }
 
 TEST(SnapeditSession, RefusesFlowsBeyondTheFloatLimitInW) {
