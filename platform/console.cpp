@@ -227,11 +227,7 @@ void refill() {
   } else {
     for (;;) {
       int c = next_byte();
-      if (c < 0) {
-        if (add.empty()) end_of_input();
-        add += '\n';
-        break;
-      }
+      if (c < 0) end_of_input();  // a line cut off by the end is no answer
       add += static_cast<char>(c);
       if (c == '\n') break;
     }
@@ -500,12 +496,23 @@ int scan_v(const char* fmt, const std::vector<ScanTarget>& targets) {
         break;
       }
       case 's': {
-        skip_blanks(true);
         std::string w;
-        for (int c = peekc(false);
-             c >= 0 && !is_blank(c) && (width <= 0 || static_cast<int>(w.size()) < width); c = peekc(false)) {
-          w += static_cast<char>(c);
-          ++g->pos;
+        for (;;) {
+          skip_blanks(true);
+          w.clear();
+          for (int c = peekc(false);
+               c >= 0 && !is_blank(c) && (width <= 0 || static_cast<int>(w.size()) < width);
+               c = peekc(false)) {
+            w += static_cast<char>(c);
+            ++g->pos;
+          }
+          // A NUL byte would cut the name short in every file that holds it: the
+          // answer is not taken, and the prompt row asks for another.
+          if (w.find('\0') == std::string::npos) break;
+          fail_line();
+          console_text("\r");
+          g->screen.clreol();
+          console_text("A name cannot hold a NUL byte; type it again: ");
         }
         if (!t) break;
         if (t->kind != ScanTarget::String) throw std::logic_error("scan: %s into a non-text");
