@@ -57,14 +57,18 @@ std::string calcflow_refusal(const NetworkCase& c, FlowVariant variant) {
   return "";
 }
 
+// The engine's trace file could not be written: said on the trace and on the console,
+// and the program ends.
+[[noreturn]] void output_failed() {
+  plat::tprintf("Error damn, writing to output.sss \n");
+  plat::unable_to_create("output.sss");
+}
+
 FlowOutcome calcflow(NetworkCase& c, FlowVariant variant) {
   if (!calcflow_refusal(c, variant).empty()) return FlowOutcome::Refused;
 
   plat::TextFile output;
-  if (!output.open("output.sss", plat::TextFile::Replace)) {
-    plat::tprintf("Error damn, writing to output.sss \n");
-    plat::exit_program(1);
-  }
+  if (!output.open("output.sss", plat::TextFile::Replace)) output_failed();
   auto E = std::make_unique<FlowEngine>(c, variant);
   E->out = &output;
 
@@ -73,7 +77,7 @@ FlowOutcome calcflow(NetworkCase& c, FlowVariant variant) {
     const bool converged = variant == FlowVariant::Regulated ? iterate_rectangular(*E) : iterate_polar(*E);
     outcome = converged ? FlowOutcome::Converged : FlowOutcome::NoConvergence;
   }
-  output.close();
+  if (!output.close()) output_failed();
   return outcome;
 }
 

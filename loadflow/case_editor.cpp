@@ -7,6 +7,7 @@
 #include "loadflow/findbusses.h"
 #include "loadflow/per_unit.h"
 #include "platform/console.h"
+#include "platform/text.h"
 
 namespace loadflow {
 
@@ -351,7 +352,8 @@ void CaseEditor::slack_and_bases() {
     plat::cputs("\r\n Input new Sbase (MW) and Vnominal (kV):");
     float mw = c.Sbase / 1e6f, kv = c.Vnominal;
     plat::scan("%f", mw);
-    c.Sbase = mw * 1e6f;
+    // Kept in W: a base whose W a case cannot hold stays as it was.
+    if (plat::within_float_limit(mw * 1e6)) c.Sbase = mw * 1e6f;
     plat::scan("%f", kv);
     c.Vnominal = kv;
     c.BSMW = c.Sbase / 1e6f;
