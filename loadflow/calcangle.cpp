@@ -13,10 +13,9 @@
 // injections leave over.
 #include "loadflow/calcangle.h"
 
-#include <vector>
-
 #include "loadflow/degrees.h"
 #include "loadflow/inverse.h"
+#include "loadflow/islands.h"
 #include "loadflow/real_matrix.h"
 #include "platform/console.h"
 #include "platform/text.h"
@@ -55,24 +54,9 @@ std::string unsolvable(const DcCase& c, int s) {
   for (int j = 1; j <= c.NLINES; ++j)
     if (c.Xpu[j] == 0.0f)
       return plat::format("line %s (#%2d) has X = 0, which has no DC admittance", c.Linename[j].c_str(), j);
-  // Walk the lines outward from the slack; a bus never reached has an angle that no
-  // equation fixes.
-  std::vector<bool> reached(static_cast<std::size_t>(c.NBUSES) + 1, false);
-  reached[static_cast<std::size_t>(s)] = true;
-  for (bool grew = true; grew;) {
-    grew = false;
-    for (int j = 1; j <= c.NLINES; ++j) {
-      auto p = static_cast<std::size_t>(c.MP1[j]), q = static_cast<std::size_t>(c.MQ1[j]);
-      if (reached[p] != reached[q]) {
-        reached[p] = reached[q] = true;
-        grew = true;
-      }
-    }
-  }
-  for (int i = 1; i <= c.NBUSES; ++i)
-    if (!reached[static_cast<std::size_t>(i)])
-      return plat::format("bus %s is not connected to the slack bus %s", c.busname[i].c_str(),
-                          c.busname[s].c_str());
+  if (int i = bus_without_path(c, s); i != 0)
+    return plat::format("bus %s is not connected to the slack bus %s", c.busname[i].c_str(),
+                        c.busname[s].c_str());
   // The injections of a bus add up, in MW as shown and in p.u. as solved.
   for (int i = 1; i <= c.NBUSES; ++i) {
     double mw = 0, w = 0;
