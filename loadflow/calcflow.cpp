@@ -10,6 +10,7 @@
 // |V_i|^2 = V_set^2; the polar variant works in (THETA, EC) with load buses only.
 // Phases: network preparation (calcflow_prepare.cpp), the passes (calcflow_rect.cpp,
 // calcflow_polar.cpp), line flows and losses (calcflow_results.cpp).
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <memory>
@@ -29,14 +30,76 @@ void FlowEngine::file(const char* fmt, ...) {
   va_end(ap);
 }
 
+const FlowTraits& flow_traits(FlowVariant v) {
+  static constexpr FlowTraits regulated{.method = FlowMethod::Rectangular,
+                                        .passes = 14,
+                                        .resis_react_level = 10,
+                                        .slack_line_on_stdout = true,
+                                        .jumbus_on_stdout = true,
+                                        .gm_on_stdout = true,
+                                        .blank_line_per_merged_bus = true,
+                                        .bus_in_rxc_line = false,
+                                        .angle_in_full_rows = "%10.8f   ",
+                                        .angle_after_full_rows = "%10.8f  ",
+                                        .amps_heading = "\nLine   Amps in      Amps out of line",
+                                        .p_and_q_injections = true,
+                                        .injections_heading = "",
+                                        .injection_lines = false,
+                                        .headed_rows = false,
+                                        .final_level = 0};
+  static constexpr FlowTraits polar{.method = FlowMethod::Polar,
+                                    .passes = 10,
+                                    .resis_react_level = 0,
+                                    .slack_line_on_stdout = false,
+                                    .jumbus_on_stdout = false,
+                                    .gm_on_stdout = false,
+                                    .blank_line_per_merged_bus = false,
+                                    .bus_in_rxc_line = true,
+                                    .angle_in_full_rows = "%10.8f   ",
+                                    .angle_after_full_rows = "%10.8f   ",
+                                    .amps_heading = "\nLine     Amps in         Amps other end",
+                                    .p_and_q_injections = false,
+                                    .injections_heading = "\n Injections. p.u. Buses 1..NBIN \n",
+                                    .injection_lines = false,
+                                    .headed_rows = true,
+                                    .final_level = 0};
+  // The polar engine with the reduction program's traces.
+  static constexpr FlowTraits reiloss{.method = FlowMethod::Polar,
+                                      .passes = 10,
+                                      .resis_react_level = 0,
+                                      .slack_line_on_stdout = false,
+                                      .jumbus_on_stdout = false,
+                                      .gm_on_stdout = false,
+                                      .blank_line_per_merged_bus = true,
+                                      .bus_in_rxc_line = false,
+                                      .angle_in_full_rows = "%10.8f  ",
+                                      .angle_after_full_rows = "%10.8f",
+                                      .amps_heading = "\nLine Amps in, Amps out",
+                                      .p_and_q_injections = false,
+                                      .injections_heading = "\n Injections. p.u. \n",
+                                      .injection_lines = true,
+                                      .headed_rows = false,
+                                      .final_level = 10};
+  switch (v) {
+    case FlowVariant::Regulated:
+      return regulated;
+    case FlowVariant::Reiloss:
+      return reiloss;
+    case FlowVariant::Polar:
+      break;
+  }
+  return polar;
+}
+
 bool within_tolerance(float mismatch) {
   return std::fabs(mismatch) <= kFlowTolerance;
 }
 
 std::string calcflow_refusal(const NetworkCase& c, FlowVariant variant) {
-  if (c.NBUSES < 1 || c.NBUSES > c.cap.buses)
+  // The case's capacity, and the engine's own tables.
+  if (c.NBUSES < 1 || c.NBUSES > std::min(c.cap.buses, FlowEngine::kBuses))
     return plat::format("The case has %d buses; no power flow.", c.NBUSES);
-  if (c.NLINES < 1 || c.NLINES > c.cap.lines)
+  if (c.NLINES < 1 || c.NLINES > std::min(c.cap.lines, FlowEngine::kLines))
     return plat::format("The case has %d lines; no power flow.", c.NLINES);
   if (c.Nslk < 1) return plat::format("The slack bus number %d names no bus; no power flow.", c.Nslk);
   if (c.Sbase == 0.0f) return "The base power is 0; no power flow.";
@@ -84,7 +147,7 @@ FlowOutcome calcflow(NetworkCase& c, FlowVariant variant) {
 
   FlowOutcome outcome = FlowOutcome::SlackTooHigh;
   if (prepare_network(*E)) {
-    const bool converged = variant == FlowVariant::Regulated ? iterate_rectangular(*E) : iterate_polar(*E);
+    const bool converged = E->regulated() ? iterate_rectangular(*E) : iterate_polar(*E);
     outcome = converged ? FlowOutcome::Converged : FlowOutcome::NoConvergence;
   }
   if (!output.close()) output_failed();

@@ -19,9 +19,36 @@
 namespace loadflow {
 
 inline constexpr float kFlowTolerance = 7.0e-5f;  // p.u., real and reactive mismatch alike
-inline constexpr int kRegulatedPasses = 14;
-inline constexpr int kPolarPasses = 10;
 inline constexpr float kZeroReactance = 1.0e-6f;  // stands for X = 0 of a line that has R
+
+enum class FlowMethod {
+  Rectangular,  // unknowns e, f; a bus marked by tcomp holds |V| (regulated buses)
+  Polar,        // unknowns THETA, EC; load and slack buses only
+};
+
+// Everything in which the variants of the engine differ: the method, the pass limit and
+// the trace lines that each variant writes its own way. A new variant is one more entry
+// of flow_traits.
+struct FlowTraits {
+  FlowMethod method;
+  int passes;  // Newton-Raphson passes at most
+  // The trace lines, each in the regulated variant's form or the polar variant's.
+  int resis_react_level;      // " RESIS,REACT" on standard output above this debug level
+  bool slack_line_on_stdout;  // "Slack bus = %2d V= .. Reg busses" (level > 0); else to output.sss (> 10)
+  bool jumbus_on_stdout;      // " jumbus -b" and the numbers on standard output; else to output.sss
+  bool gm_on_stdout;          // the GM matrix above debug level 10
+  bool blank_line_per_merged_bus;     // a "\n" in output.sss for each input bus merged
+  bool bus_in_rxc_line;               // "Bus %3d R,X,C" in the line flows; else " R,X,C"
+  const char* angle_in_full_rows;     // the format of an angle in a full row of 8, and
+  const char* angle_after_full_rows;  // of one after the full rows
+  const char* amps_heading;           // the heading of the line currents
+  bool p_and_q_injections;            // "P Injections" and "Q Injections"; else injections_heading (P only)
+  const char* injections_heading;
+  bool injection_lines;  // reiloss: "I= " per input bus and "I,J,K" per merged one in output.sss
+  bool headed_rows;      // "BM Matrix" and "Jacobian" over their rows on standard output
+  int final_level;       // the final blocks, the slack lines and the loss lines above this level
+};
+const FlowTraits& flow_traits(FlowVariant v);
 
 struct FlowEngine {
   static constexpr int kBuses = 39;  // 40 entries used from 1
@@ -34,10 +61,11 @@ struct FlowEngine {
   template <typename T>
   using BusMatrix = plat::Table<plat::Table<T, kBuses>, kBuses>;
 
-  FlowEngine(NetworkCase& c_, FlowVariant v) : c(c_), variant(v) {}
+  FlowEngine(NetworkCase& c_, FlowVariant v) : c(c_), variant(v), traits(flow_traits(v)) {}
 
   NetworkCase& c;
   FlowVariant variant;
+  const FlowTraits& traits;
   plat::TextFile* out = nullptr;  // output.sss; no file in unit tests of single phases
 
   int NBIN = 0, NLIN = 0;  // input buses and lines
@@ -69,7 +97,7 @@ struct FlowEngine {
   double G(int i, int k) const { return -static_cast<double>(GM[i][k]); }
   double B(int i, int k) const { return -static_cast<double>(BM[i][k]); }
   bool level(int k) const { return c.PRINT > k; }
-  bool regulated() const { return variant == FlowVariant::Regulated; }
+  bool regulated() const { return traits.method == FlowMethod::Rectangular; }
   // A line of output.sss.
   void file(const char* fmt, ...) PLAT_PRINTF(2, 3);
 };

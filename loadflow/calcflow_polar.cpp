@@ -57,14 +57,14 @@ bool iterate_polar(FlowEngine& E) {
   }
   start_traces(E);
   if (E.level(0)) {
-    plat::tprintf("BM Matrix\n");
+    if (E.traits.headed_rows) plat::tprintf("BM Matrix\n");
     for (int i = 1; i <= n; ++i) {
       for (int k = 1; k <= n; ++k) plat::tprintf("   %8.3f", E.BM[i][k]);
       plat::tprintf("\n");
     }
   }
   bool converged = false;
-  for (E.ITR = 1; E.ITR < kPolarPasses + 1 && !converged; ++E.ITR) {
+  for (E.ITR = 1; E.ITR < E.traits.passes + 1 && !converged; ++E.ITR) {
     if (E.level(10)) {
       E.file("\n  Enter the ITR loop ITR = %2d \n", E.ITR);
       plat::tprintf(" Enter the ITR loop ITR = %2d \n", E.ITR);
@@ -74,7 +74,7 @@ bool iterate_polar(FlowEngine& E) {
     if (!finite_matrix(J, m)) break;
     if (E.level(20) && E.ITR == 1) plat::tputs(matrix_rows(J, m, RowStyle::NewlineFirst));
     if (E.level(0)) {
-      plat::tprintf("Jacobian\n");
+      if (E.traits.headed_rows) plat::tprintf("Jacobian\n");
       plat::tputs(matrix_rows(J, m, RowStyle::Spaced));
     }
     if (E.level(1)) plat::tprintf(" Enter inverse, K = %2d\n", m);

@@ -105,7 +105,7 @@ void bus_kinds(FlowEngine& E) {
   }
   // A slack number beyond the buses is refused after merging, with its own message.
   if (slack_is_bus) E.BINTYPE[E.Nslk] = 2, E.BVIN[E.Nslk] = c.V_REF;
-  if (E.regulated()) {
+  if (E.traits.slack_line_on_stdout) {
     if (E.level(0))
       plat::tprintf("\n Slack bus = %2d V=%10.3f Reg busses = %2d", E.Nslk,
                     slack_is_bus ? E.BVIN[E.Nslk] : c.V_REF, E.NREG);
@@ -267,7 +267,8 @@ void merged_bus_data(FlowEngine& E) {
       E.SHMRG[m] += E.c.bussh[i];
       E.VMRG[m] = E.BVIN[i];
       E.KMRG[m] = E.BINTYPE[i];
-      if (E.regulated()) E.file("\n");
+      if (E.traits.blank_line_per_merged_bus) E.file("\n");
+      if (E.traits.injection_lines) E.file("I,J,K %2d %2d %2d P[K]= %10.3f\n", m, i, m, E.PBUSPU[m]);
     }
   E.KMRG[n] = 2;
   if (E.level(10)) {
@@ -302,7 +303,7 @@ void admittance_matrix(FlowEngine& E) {
     const int f = E.NLOF[k], t = E.NLOT[k];
     const double R = E.RNJ[k], X = E.XNJ[k], C = E.YNJ[k];
     const double D = 1.0 / (R * R + X * X);
-    if (E.level(E.regulated() ? 10 : 0)) plat::tprintf(" RESIS,REACT = %7.3f %7.5f \n", R, X);
+    if (E.level(E.traits.resis_react_level)) plat::tprintf(" RESIS,REACT = %7.3f %7.5f \n", R, X);
     if (E.level(0)) plat::tprintf(" R,X,C = %7.3f %7.5f %7.3f\n", R, X, C);
     E.CONN[f][t] = t;
     E.CONN[t][f] = f;
@@ -342,7 +343,7 @@ void admittance_matrix(FlowEngine& E) {
         break;
     }
   }
-  if (E.regulated() && E.level(10)) {
+  if (E.traits.gm_on_stdout && E.level(10)) {
     plat::tprintf("GM\n");
     for (int i = 1; i <= E.NumBuses; ++i) {
       for (int k = 1; k <= E.NumBuses; ++k) plat::tprintf("IJ=%d%d    %8.3f", i, k, E.GM[i][k]);
@@ -362,6 +363,7 @@ bool prepare_network(FlowEngine& E) {
   for (int i = 1; i <= E.NBIN; ++i) {
     E.PBUSPU[i] = c.PBUS[i] / c.Sbase;
     E.QBUSPU[i] = c.QBUS[i] / c.Sbase;
+    if (E.traits.injection_lines) E.file("I= %3d P,Q %7.3f %7.3f\n", i, E.PBUSPU[i], E.QBUSPU[i]);
   }
   line_kinds(E);
   bus_kinds(E);
@@ -379,17 +381,17 @@ bool prepare_network(FlowEngine& E) {
     if (E.level(10)) E.file("switch slack jumbus[NBIN] = %3d\n", E.NumBuses);
     exchange_numbers(E, slack_merged, E.NumBuses);
   }
-  if (E.regulated()) {
-    if (E.level(10)) {
+  if (E.level(10)) {
+    if (E.traits.jumbus_on_stdout) {
       plat::tprintf("\n jumbus -b \n");
       print_jumbus_stdout(E);
       plat::tprintf("\n");
+    } else {
+      E.file(" jumbus -b \n");
+      print_jumbus_file(E);
     }
-    regulated_before_slack(E);
-  } else if (E.level(10)) {
-    E.file(" jumbus -b \n");
-    print_jumbus_file(E);
   }
+  if (E.regulated()) regulated_before_slack(E);
   non_jumper_list(E);
   merged_bus_data(E);
   admittance_matrix(E);

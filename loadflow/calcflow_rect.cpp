@@ -188,7 +188,7 @@ bool iterate_rectangular(FlowEngine& E) {
       plat::tprintf("\n");
     }
   bool converged = false;
-  for (E.ITR = 1; E.ITR < kRegulatedPasses + 1 && !converged; ++E.ITR) {
+  for (E.ITR = 1; E.ITR < E.traits.passes + 1 && !converged; ++E.ITR) {
     if (E.level(10)) {
       E.file("\n  Enter the ITR loop ITR = %2d \n", E.ITR);
       plat::tprintf(" Enter the ITR loop ITR = %2d \n", E.ITR);

@@ -72,7 +72,7 @@ void line_ends(FlowEngine& E) {
       const int k = E.entry_of_line[L];
       const double R = E.RNJ[k], X = E.XNJ[k], Y = E.YNJ[k];
       if (E.level(0)) {
-        if (E.regulated())
+        if (!E.traits.bus_in_rxc_line)
           plat::tprintf(" R,X,C = %7.3f %7.5f %7.3f\n", R, X, Y);
         else
           plat::tprintf("Bus %3d R,X,C = %7.3f %7.5f %7.3f\n", s, R, X, Y);
@@ -116,7 +116,7 @@ void flow_results(FlowEngine& E) {
   }
   for (int s = 1; s <= E.NBIN; ++s) c.VANG[s] = static_cast<float>(E.THETA[E.jumbus[s]] * kDegreesPerRadian);
 
-  if (E.level(0)) {
+  if (E.level(E.traits.final_level)) {
     const int full = E.NBIN / 8 * 8;
     E.file(" Final voltages, Buses 1..NBIN \n");
     for (int s = 1; s <= E.NBIN; ++s) {
@@ -132,17 +132,14 @@ void flow_results(FlowEngine& E) {
     for (int s = 1; s <= E.NBIN; ++s) {
       const double a = E.THETA[E.jumbus[s]] * kDegreesPerRadian;
       if (s <= full) {
-        E.file("%10.8f   ", a);
+        E.file(E.traits.angle_in_full_rows, a);
         if (s % 8 == 0) E.file("\n");
-      } else if (E.regulated()) {
-        E.file("%10.8f  ", a);
       } else {
-        E.file("%10.8f   ", a);
+        E.file(E.traits.angle_after_full_rows, a);
       }
     }
     E.file("\n   Calculated current into and out of the lines (amps)");
-    E.file(E.regulated() ? "\nLine   Amps in      Amps out of line"
-                         : "\nLine     Amps in         Amps other end");
+    E.file("%s", E.traits.amps_heading);
     for (int L = 1; L <= E.NLIN; ++L) E.file("\n %3d %12.3f %12.3f ", L, E.AMPF[L], E.AMPT[L]);
   }
 
@@ -160,10 +157,10 @@ void flow_results(FlowEngine& E) {
   if (E.level(1)) E.file("\n  Slack bus Power  (p.u.) =%10.3f ", P_sl);
   c.PSLACK = P_sl;
   c.QSLACK = Q_sl;
-  if (E.level(0)) {
+  if (E.level(E.traits.final_level)) {
     plat::tprintf(" Slack bus Real Power(p.u.) = %10.3f\n", P_sl);
     plat::tprintf(" Slack bus Reactive(p.u.)nnn = %10.3f\n", Q_sl);
-    if (E.regulated()) {
+    if (E.traits.p_and_q_injections) {
       E.file("\n P Injections. p.u. \n");
       for (int s = 1; s <= E.NBIN; ++s) E.file(" %12.3f", E.PBUSPU[s]);
       E.file("\n");
@@ -171,7 +168,7 @@ void flow_results(FlowEngine& E) {
       for (int s = 1; s <= E.NBIN; ++s) E.file(" %12.3f", E.QBUSPU[s]);
       E.file("\n");
     } else {
-      E.file("\n Injections. p.u. Buses 1..NBIN \n");
+      E.file("%s", E.traits.injections_heading);
       for (int s = 1; s <= E.NBIN; ++s) E.file(" %12.3f", E.PBUSPU[s]);
       E.file("\n");
     }
@@ -179,7 +176,7 @@ void flow_results(FlowEngine& E) {
 
   double PL = Psl, QL = Qsl;
   for (int k = 1; k <= n - 1; ++k) PL += E.PMRG[k], QL += E.QMRG[k];
-  if (E.level(0)) {
+  if (E.level(E.traits.final_level)) {
     E.file("\n  Network Real Losses (p.u.) = %12.3f", PL);
     E.file("\n  Network Reactive Loss (p.u.)= %12.3f", QL);
   }

@@ -5,7 +5,7 @@
 #include "loadflow/case_file.h"
 #include "loadflow/clearlineat.h"
 #include "loadflow/findbusses.h"
-#include "loadflow/per_unit.h"
+#include "loadflow/percent_to_pu.h"
 #include "platform/console.h"
 #include "platform/text.h"
 
@@ -175,16 +175,21 @@ void CaseEditor::refuse_beyond(const char* what, int limit) {
   plat::getch();
 }
 
-CaseName CaseEditor::fit_name(const std::string& typed) const {
-  return CaseName(std::string_view(typed).substr(0, static_cast<std::size_t>(c.cap.name_length)));
+void CaseEditor::refuse_position(int typed) {
+  if (texts.capacity_refusal == CapacityRefusal::Silent) return;
+  plat::cprintf("\r\n Record %d is not in 1..%d: nothing changed.", typed, c.Ninj);
+}
+
+CaseName CaseEditor::fit_name(const std::string& typed, int length) const {
+  return CaseName(std::string_view(typed).substr(0, static_cast<std::size_t>(length)));
 }
 
 void CaseEditor::read_line_names(int n) {
   std::string name = c.Linename[n].str(), from = c.frombus[n].str(), to = c.tobus[n].str();
   plat::scan("%s %s %s", name, from, to);
-  c.Linename[n] = fit_name(name);
-  c.frombus[n] = fit_name(from);
-  c.tobus[n] = fit_name(to);
+  c.Linename[n] = fit_name(name, c.cap.name_length);
+  c.frombus[n] = fit_name(from, c.cap.name_length);
+  c.tobus[n] = fit_name(to, c.cap.name_length);
 }
 
 void CaseEditor::change_or_delete(int n) {
@@ -294,7 +299,7 @@ void CaseEditor::new_bus() {
   plat::cputs("\r\nPlease enter the new bus name:");
   std::string name;
   plat::scan("%s", name);
-  c.INJNAME[k] = fit_name(name);
+  c.INJNAME[k] = fit_name(name, c.cap.injection_name_length);
   plat::tprintf("Bus name = %10s\n", c.INJNAME[k].c_str());
   plat::cputs("\r\n Please enter real and imaginary parts in p.u. of the shunt impedance: \r\n");
   float P = 0, Q = 0;
@@ -327,7 +332,10 @@ void CaseEditor::list_injections(SlackTrace trace) {
 bool CaseEditor::read_injection_position(int& m) {
   int typed = 0;
   plat::scan("%d", typed);
-  if (typed < 1 || typed > c.Ninj) return false;
+  if (typed < 1 || typed > c.Ninj) {
+    refuse_position(typed);
+    return false;
+  }
   m = typed;
   return true;
 }
@@ -370,6 +378,8 @@ void CaseEditor::change_injection() {
     case_changed();
     if (got >= 2) c.PINJ[m] = P;
     if (got >= 3) c.QINJ[m] = Q;
+  } else {
+    refuse_position(m);
   }
 }
 

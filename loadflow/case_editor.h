@@ -138,10 +138,12 @@ class CaseEditor {
   // A typed entry the capacity cannot take (what: "lines", "buses", "injection records"):
   // refused as texts.capacity_refusal says.
   void refuse_beyond(const char* what, int limit);
+  // A typed injection position outside 1..Ninj: with Refused the prompt row says so.
+  void refuse_position(int typed);
   // "%s %s %s" into line n's name and end names, each cut to the case's name length.
   void read_line_names(int n);
-  // A typed name cut to the case's name length.
-  CaseName fit_name(const std::string& typed) const;
+  // A typed name cut to `length` characters, as the name field of the record holds it.
+  CaseName fit_name(const std::string& typed, int length) const;
   // An edit made the last solution stale.
   void case_changed();
   // A new Sbase or Vnominal: in AC the percent impedances now stand for another

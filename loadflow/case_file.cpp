@@ -1,21 +1,12 @@
 #include "loadflow/case_file.h"
 
-#include "loadflow/per_unit.h"
+#include "loadflow/percent_to_pu.h"
 #include "loadflow/vclass.h"
 #include "platform/console.h"
 
 namespace loadflow {
 
 namespace {
-
-void power_flow_injection_trace(const std::string& file, const NetworkCase& c) {
-  plat::tprintf("from %s injections specified = %d slack bus %10s\n", file.c_str(), c.Ninj,
-                c.Saveslk.c_str());
-}
-
-void power_flow_line_trace(const std::string& file, const LineRecord& r) {
-  trace_line_record(file, r.code, r);
-}
 
 // The line code a save writes for line i.
 int line_code(const NetworkCase& c, int i, LineCode code) {
@@ -28,7 +19,18 @@ int line_code(const NetworkCase& c, int i, LineCode code) {
 
 }  // namespace
 
-const ReadSteps kPowerFlowReading{power_flow_line_trace, power_flow_injection_trace, apply_vclass};
+ReadSteps power_flow_reading() {
+  return {
+      .after_line = [](const std::string& file, NetworkCase&, int,
+                       const LineRecord& r) { trace_line_record(file, r.code, r); },
+      .after_injections =
+          [](const std::string& file, NetworkCase& c) {
+            plat::tprintf("from %s injections specified = %d slack bus %10s\n", file.c_str(), c.Ninj,
+                          c.Saveslk.c_str());
+          },
+      .after_reading = [](const std::string& file, NetworkCase& c) { apply_vclass(c, file); },
+  };
+}
 
 void trace_line_record(const std::string& file, int first, const LineRecord& r) {
   plat::tprintf("from %s %d %s %5.2f  %5.2f  %5.2f  %5.2f %s    %s  %5.4f   %5.4f  %5.4f %5.4f %5.4f\n",
@@ -66,7 +68,6 @@ void readcase(NetworkCase& c, const std::string& text, const CaseForm& form) {
     c.LINTYPE[i] = r.LINTYPE;
     c.Vfrom[i] = r.Vfrom;
     c.Vto[i] = r.Vto;
-    form.steps.trace_line(form.file, r);
     c.PinMW[i] = r.Pin;
     c.QinMW[i] = r.Qin;
     c.PoutMW[i] = r.Pout;
@@ -76,6 +77,7 @@ void readcase(NetworkCase& c, const std::string& text, const CaseForm& form) {
       if (r.code == 98) c.BINTYPE[i] = 98;
       if (r.code == 99) c.BINTYPE[c.Liin + i] = 99;
     }
+    if (form.steps.after_line) form.steps.after_line(form.file, c, i, r);
   }
 
   const BaseRecord b = read_base_record(in, c.cap);
@@ -94,11 +96,11 @@ void readcase(NetworkCase& c, const std::string& text, const CaseForm& form) {
   // A slack position outside the injection list names no bus; the saved file may hold
   // the slack's bus number there after its record was deleted.
   c.Saveslk = c.Nslk >= 1 && c.Nslk <= c.Ninj ? c.INJNAME[c.Nslk] : CaseName();
-  form.steps.trace_injections(form.file, c);
+  if (form.steps.after_injections) form.steps.after_injections(form.file, c);
   c.BSMW = c.Sbase / 1e6f;
   c.solved = false;
 
-  if (form.steps.line_end_voltages) form.steps.line_end_voltages(c, form.file);
+  if (form.steps.after_reading) form.steps.after_reading(form.file, c);
 }
 
 void savecase(const NetworkCase& c, plat::TextFile& f, const CaseForm& form) {

@@ -2,6 +2,7 @@
 // NetworkCase, on top of the case records.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "loadflow/case_records.h"
@@ -16,19 +17,20 @@ enum class LineCode {
   LineNumber,  // every other program: read and dropped, the line number written
 };
 
-// A reader's own steps on top of the records: its trace lines and what it makes of
-// the line-end voltages. Each program hands in its own table.
+// A reader's own steps on top of the records: its trace lines, what it keeps beside the
+// case (a program's own tables may be captured), and what it makes of the line-end
+// voltages. Each program hands in its own.
 struct ReadSteps {
-  // The trace line of line record r.
-  void (*trace_line)(const std::string& file, const LineRecord& r);
-  // The trace line after the injection records (Saveslk is set).
-  void (*trace_injections)(const std::string& file, const NetworkCase& c);
-  // Per-unit line-end voltages from the kV read; nullptr: the program keeps none.
-  void (*line_end_voltages)(NetworkCase& c, const std::string& file);
+  // After line record i is stored: its trace line.
+  std::function<void(const std::string& file, NetworkCase& c, int i, const LineRecord& r)> after_line;
+  // After the injection records are stored and Saveslk is set.
+  std::function<void(const std::string& file, NetworkCase& c)> after_injections;
+  // At the end, BSMW set: per-unit line-end voltages and the like; empty: nothing.
+  std::function<void(const std::string& file, NetworkCase& c)> after_reading;
 };
 
 // pflow and pflowpq: the code as read in the line trace, the voltage classes applied.
-extern const ReadSteps kPowerFlowReading;
+ReadSteps power_flow_reading();
 
 // The trace line of a line record, with `first` where the line code stands.
 void trace_line_record(const std::string& file, int first, const LineRecord& r);
@@ -38,7 +40,7 @@ void trace_line_record(const std::string& file, int first, const LineRecord& r);
 struct CaseForm {
   std::string file = "p_flow.sss";
   LineCode code = LineCode::Markers;
-  ReadSteps steps = kPowerFlowReading;
+  ReadSteps steps = power_flow_reading();
 };
 
 // Reads the case text into c (lines, base record, injections, Saveslk, BSMW) within

@@ -10,15 +10,15 @@ std::string numbered(const char* record, int i) {
   return std::string(record) + " " + std::to_string(i);
 }
 
-CaseName read_name(plat::FieldReader& in, const char* field, const Capacity& cap) {
-  return CaseName(in.word(field, static_cast<std::size_t>(cap.name_length)));
+CaseName read_name(plat::FieldReader& in, const char* field, int length) {
+  return CaseName(in.word(field, static_cast<std::size_t>(length)));
 }
 
 // A bus name and two numbers: the layout of injection records and shunt elements.
 void read_bus_pair(plat::FieldReader& in, std::string record, const Capacity& cap, CaseName& bus,
                    const char* first, float& a, const char* second, float& b) {
   in.record(std::move(record));
-  bus = read_name(in, "bus name", cap);
+  bus = read_name(in, "bus name", cap.injection_name_length);
   a = in.real(first);
   b = in.real(second);
 }
@@ -37,14 +37,14 @@ LineRecord read_line_record(plat::FieldReader& in, int i, const Capacity& cap, L
   in.record(numbered("line record", i));
   LineRecord r;
   r.number = in.integer("line number");
-  r.Linename = read_name(in, "line name", cap);
+  r.Linename = read_name(in, "line name", cap.name_length);
   r.code = in.integer("line code");
   r.Pin = in.real("Pin");
   r.Qin = in.real("Qin");
   r.Pout = in.real("Pout");
   r.Qout = in.real("Qout");
-  r.frombus = read_name(in, "from bus", cap);
-  r.tobus = read_name(in, "to bus", cap);
+  r.frombus = read_name(in, "from bus", cap.name_length);
+  r.tobus = read_name(in, "to bus", cap.name_length);
   r.R = in.real("R");
   r.X = in.real("X");
   r.Y = in.real("Y");

@@ -3,6 +3,7 @@
 #include "loadflow/degrees.h"
 #include "loadflow/example_network.h"
 #include "loadflow/findbusses.h"
+#include "loadflow/network_program.h"
 #include "platform/console.h"
 
 namespace loadflow {
@@ -53,19 +54,19 @@ void save_and_end(const DcCase& c, DcVariant v) {
 
 // The DC reader's traces: LINTYPE where the code stands, its own injection line; the
 // line-end kV are kept as they are.
-void dc_line_trace(const std::string& file, const LineRecord& r) {
-  trace_line_record(file, r.LINTYPE, r);
-}
-
-void dc_injection_trace(const std::string& file, const NetworkCase& c) {
-  plat::tprintf("from %s %2d injections specified. Slack is bus= %s\n", file.c_str(), c.Ninj,
-                c.Saveslk.c_str());
-}
-
-const ReadSteps kDcReading{dc_line_trace, dc_injection_trace, nullptr};
-
 CaseForm dc_form(DcVariant v) {
-  return CaseForm{v == DcVariant::Area ? "dc_area.sss" : "dc_flow.sss", LineCode::LineNumber, kDcReading};
+  ReadSteps steps{
+      .after_line = [](const std::string& file, NetworkCase&, int,
+                       const LineRecord& r) { trace_line_record(file, r.LINTYPE, r); },
+      .after_injections =
+          [](const std::string& file, NetworkCase& c) {
+            plat::tprintf("from %s %2d injections specified. Slack is bus= %s\n", file.c_str(), c.Ninj,
+                          c.Saveslk.c_str());
+          },
+      .after_reading = {},
+  };
+  return CaseForm{v == DcVariant::Area ? "dc_area.sss" : "dc_flow.sss", LineCode::LineNumber,
+                  std::move(steps)};
 }
 
 void dc_example(DcCase& c, DcVariant v) {
@@ -252,35 +253,21 @@ int dc_main(DcVariant v) {
   readcase(c, plat::load_case_file(access).text, form);
 
   DcEditor editor(c, v);
-  editor.renumber();
-  EditorExit exit = editor.run();
-  for (;;) {
-    if (exit == EditorExit::Save) {
-      save_and_end(c, v);
-      return 0;
-    }
-    editor.renumber();
-    if (!dc_solve(c, v)) {
-      editor.renumber();
-      exit = editor.run();
-      continue;
-    }
-    const int end = dc_result_pages(c);
-    if (end == 0) return 0;  // abort: nothing saved, the screen stays as it is
-    if (end == 2) {
-      save_and_end(c, v);
-      return 0;
-    }
-    if (end == 1) {
-      editor.renumber();
-      exit = editor.run();
-      continue;
-    }
-    // Any other number: the next menu choice is read at once, over the result page.
-    int next = editor.choice;
-    plat::scan("%d", next);
-    exit = editor.dispatch(next);
-  }
+  return run_network_program({
+      .case_screen = editor_case_screen(editor),
+      .menu_choice = editor_menu_choice(editor),
+      .solve =
+          [&] {
+            editor.number_buses();
+            return dc_solve(c, v);
+          },
+      .result_pages = [&] { return dc_result_pages(c); },
+      .save =
+          [&] {
+            save_and_end(c, v);
+            return 0;
+          },
+  });
 }
 
 }  // namespace loadflow

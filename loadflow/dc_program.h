@@ -20,7 +20,6 @@ void dc_example(DcCase& c, DcVariant v);
 class DcEditor : public CaseEditor {
  public:
   DcEditor(DcCase& c, DcVariant v);
-  void renumber() { number_buses(); }
 
  protected:
   void draw_header() override;

@@ -1,7 +1,7 @@
 #include "loadflow/example_network.h"
 
 #include "loadflow/case_file.h"
-#include "loadflow/per_unit.h"
+#include "loadflow/percent_to_pu.h"
 
 namespace loadflow {
 

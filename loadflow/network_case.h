@@ -23,11 +23,12 @@ using CaseName = plat::Name<15>;
 struct Capacity {
   int lines;
   int buses;
-  int injections;   // injection records, or the zbus case's shunt elements
-  int name_length;  // characters of a name field
+  int injections;             // injection records, or the zbus case's shunt elements
+  int name_length;            // characters of a line or bus name
+  int injection_name_length;  // characters of the name of an injection record or shunt element
 };
 // pflow, pflowpq, dcarea, dcflow and reiloss.
-inline constexpr Capacity kPowerFlowCapacity{20, 20, 20, 9};
+inline constexpr Capacity kPowerFlowCapacity{20, 20, 20, 9, 9};
 
 template <typename T>
 using LineTable = plat::Table<T, kMaxLines>;

@@ -10,6 +10,7 @@
 #include "loadflow/case_file.h"
 #include "loadflow/example_network.h"
 #include "loadflow/findbusses.h"
+#include "loadflow/network_program.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/text.h"
@@ -223,35 +224,20 @@ int power_flow_main(Variant variant) {
   plat::LoadedCase loaded =
       plat::load_case_file({kCaseFile, [&](plat::TextFile& f) { loadflow::write_example_network(c, f); }});
   loadflow::readcase(c, loaded.text, s.form);
-  loadflow::findbusses(c, s.numbering());
 
   loadflow::CaseEditor editor(c, s.numbering());
-  EditorExit next = editor.run();
-  for (;;) {
-    if (next == EditorExit::Save) return save(s);
-    FlowOutcome outcome = FlowOutcome::NoConvergence;
-    if (!solve(s, outcome)) {
-      loadflow::findbusses(c, s.numbering());
-      next = editor.run();
-      continue;
-    }
-    result_pages(s, editor, outcome);
-    switch (s.endchoice) {
-      case 0:
-        return 0;  // abort: no save, the screen keeps its colours
-      case 1:
-        loadflow::findbusses(c, s.numbering());
-        next = editor.run();
-        break;
-      case 2:
-        return save(s);
-      default: {
-        int choice = editor.choice;
-        plat::scan("%d", choice);
-        next = editor.dispatch(choice);
-      }
-    }
-  }
+  FlowOutcome outcome = FlowOutcome::NoConvergence;
+  return loadflow::run_network_program({
+      .case_screen = loadflow::editor_case_screen(editor),
+      .menu_choice = loadflow::editor_menu_choice(editor),
+      .solve = [&] { return solve(s, outcome); },
+      .result_pages =
+          [&] {
+            result_pages(s, editor, outcome);
+            return s.endchoice;
+          },
+      .save = [&] { return save(s); },
+  });
 }
 
 }  // namespace pflow

@@ -18,8 +18,8 @@ using loadflow::CaseName;
 namespace {
 
 constexpr Capacity kPflow = loadflow::kPowerFlowCapacity;  // 9-character names
-constexpr Capacity kSnapshot{52, 21, 21, 14};              // the estimators' snapshot
-constexpr Capacity kZbus{19, 9, 12, 9};
+constexpr Capacity kSnapshot{52, 21, 21, 14, 9};           // the estimators' snapshot
+constexpr Capacity kZbus{19, 9, 12, 9, 9};
 
 // What a writer puts into a case file, as a reader sees it (CR LF read as LF).
 std::string written(const std::function<void(plat::TextFile&)>& write) {
@@ -164,6 +164,9 @@ TEST(CaseRecords, FieldsBeyondTheCapacityAreRefusedInOneLine) {
       {"22 injections in a snapshot", "5 22 138 1e8",
        [](R& in) { loadflow::read_base_record(in, kSnapshot); },
        "rec.sss: base record: Ninj: 22 outside 0..21"},
+      {"a 10-character injection name in a snapshot", "ABCDEFGHIJ 1 2",
+       [](R& in) { loadflow::read_injection_record(in, 3, kSnapshot); },
+       "rec.sss: injection record 3: bus name: \"ABCDEFGHIJ\" longer than 9 characters"},
       {"a shunt element without X", "BUS1 3.8", [](R& in) { loadflow::read_shunt_element(in, 4, kZbus); },
        "rec.sss: shunt element 4: X: missing (the file ends early)"},
       {"a tenth bus in the zbus case",
@@ -257,7 +260,7 @@ std::unique_ptr<loadflow::NetworkCase> example_with(const Capacity& cap) {
 
 TEST(CaseEditorCapacity, TypedEntriesBeyondTheCapacityAreRefusedOnThePromptRow) {
   // The example has 6 buses; a case of 7 buses takes one more, a case of 8 lines one more line.
-  const Capacity small{8, 7, 6, 9};
+  const Capacity small{8, 7, 6, 9, 9};
   struct Case {
     const char* what;
     std::string script;
@@ -295,7 +298,7 @@ TEST(CaseEditorCapacity, TypedEntriesBeyondTheCapacityAreRefusedOnThePromptRow) 
 TEST(CaseEditorCapacity, TypedNamesAreCutToTheCasesNameLength) {
   for (int length : {9, 14}) {
     SCOPED_TRACE(length);
-    auto c = example_with({20, 20, 20, length});
+    auto c = example_with({20, 20, 20, length, length - 2});
     plat::CaptureScope cap(
         "8\n1 1 1\nnLINE_NAME_OF_20_CH TA138 BUS_NAME_OF_20_CHA\ny"
         "INJECTION_NAME_20CH 1 2\n0\n");
@@ -303,6 +306,6 @@ TEST(CaseEditorCapacity, TypedNamesAreCutToTheCasesNameLength) {
     ed.run();
     EXPECT_EQ(c->Linename[8].str(), std::string("LINE_NAME_OF_20_CH").substr(0, length));
     EXPECT_EQ(c->tobus[8].str(), std::string("BUS_NAME_OF_20_CHA").substr(0, length));
-    EXPECT_EQ(c->INJNAME[7].str(), std::string("INJECTION_NAME_20CH").substr(0, length));
+    EXPECT_EQ(c->INJNAME[7].str(), std::string("INJECTION_NAME_20CH").substr(0, length - 2));
   }
 }
