@@ -146,7 +146,8 @@ TEST(SafeValues, FilesThatCannotBeReadOrWrittenEndTheProgramAndKeepTheCase) {
       {"a NUL byte in a name", kPflow,
        [&] {
          std::string t = pflow_example;
-         harness::write_file("p_flow.sss", t.replace(t.find("TL13834"), 1, "\0"s));
+         t[t.find("TL13834")] = '\0';
+         harness::write_file("p_flow.sss", t);
        },
        "", 1, "p_flow.sss: line record 2: ", "", false},
       {"a NUL byte after a number", kDcflow,
