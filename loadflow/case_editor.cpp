@@ -363,7 +363,12 @@ void CaseEditor::slack_and_bases() {
     // Kept in W: a base whose W a case cannot hold stays as it was.
     if (plat::within_float_limit(mw * 1e6)) c.Sbase = mw * 1e6f;
     plat::scan("%f", kv);
-    c.Vnominal = kv;
+    // The line ends in kV become p.u. on it (the slack's voltage among them).
+    bool fits = true;
+    for (int i = 1; i <= c.Liin && kv != 0.0f; ++i)
+      fits = fits && plat::within_float_limit(c.Vfrom[i] / double(kv)) &&
+             plat::within_float_limit(c.Vto[i] / double(kv));
+    if (fits) c.Vnominal = kv;
     c.BSMW = c.Sbase / 1e6f;
     bases_changed();
   }

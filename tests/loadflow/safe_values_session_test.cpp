@@ -102,6 +102,9 @@ TEST(SafeValues, TypedValuesThatACaseCannotHoldAreNotStored) {
       // 1e33 MW is 1e39 W: the base stays as it was.
       {"Sbase beyond W", kPflow, nullptr, "-1\nny1e33 138\n0\n", 0, "", "138.00 100000000.00", true},
       {"Sbase beyond W", kDcarea, nullptr, "-1\nny1e33 140\n0\n", 0, "", "140.00 100000000.00", true},
+      // 140 kV on a base of 1e-38 kV is beyond single precision in p.u.: the base stays.
+      {"Vnominal that overflows p.u.", kPflow, nullptr, "-1\nny100 1e-38\n-2\nnnkkkkkk2\n", 0, "",
+       "138.00 100000000.00", true},
   };
   for (const Session& s : sessions) run(s);
 }
