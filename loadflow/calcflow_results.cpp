@@ -104,6 +104,36 @@ void line_ends(FlowEngine& E) {
   }
 }
 
+// S_m = V_m sum_k conj(Y_mk V_k): what merged bus m injects at the solved state.
+void merged_injection(const FlowEngine& E, int m, double& P, double& Q) {
+  P = Q = 0;
+  for (int k = 1; k <= E.NumBuses; ++k) {
+    if (E.CONN[m][k] == 0) continue;
+    const double t = static_cast<double>(E.THETA[m]) - E.THETA[k];
+    const double VV = static_cast<double>(E.EC[m]) * E.EC[k];
+    P += VV * (E.G(m, k) * std::cos(t) + E.B(m, k) * std::sin(t));
+    Q += VV * (E.G(m, k) * std::sin(t) - E.B(m, k) * std::cos(t));
+  }
+}
+
+// A regulated bus injects the Q that holds its voltage: that of its merged bus less the
+// specified Q of the buses merged with it.
+void solved_regulated_q(FlowEngine& E) {
+  NetworkCase& c = E.c;
+  for (int s = 1; s <= E.NBIN; ++s) {
+    c.BUSREG[s] = 0;
+    c.QREG[s] = 0;
+    const int m = E.jumbus[s];
+    if (!E.regulated() || s == E.SLKORIG || E.BINTYPE[s] != 3 || m == E.NumBuses) continue;
+    double P = 0, Q = 0;
+    merged_injection(E, m, P, Q);
+    for (int o = 1; o <= E.NBIN; ++o)
+      if (o != s && E.jumbus[o] == m) Q -= E.QBUSPU[o];
+    c.BUSREG[s] = 1;
+    c.QREG[s] = static_cast<float>(Q);
+  }
+}
+
 }  // namespace
 
 void flow_results(FlowEngine& E) {
@@ -144,13 +174,8 @@ void flow_results(FlowEngine& E) {
   }
 
   double Psl = 0, Qsl = 0;
-  for (int k = 1; k <= n; ++k) {
-    if (E.CONN[n][k] == 0) continue;
-    const double t = static_cast<double>(E.THETA[n]) - E.THETA[k];
-    const double VV = static_cast<double>(E.EC[n]) * E.EC[k];
-    Psl += VV * (E.G(n, k) * std::cos(t) + E.B(n, k) * std::sin(t));
-    Qsl += VV * (E.G(n, k) * std::sin(t) - E.B(n, k) * std::cos(t));
-  }
+  merged_injection(E, n, Psl, Qsl);
+  solved_regulated_q(E);
   const float P_sl = static_cast<float>(Psl), Q_sl = static_cast<float>(Qsl);
   E.PBUSPU[E.SLKORIG] = P_sl;
   E.QBUSPU[E.SLKORIG] = Q_sl;
@@ -176,6 +201,9 @@ void flow_results(FlowEngine& E) {
 
   double PL = Psl, QL = Qsl;
   for (int k = 1; k <= n - 1; ++k) PL += E.PMRG[k], QL += E.QMRG[k];
+  // A regulated bus injects its solved Q, not the one specified.
+  for (int s = 1; s <= E.NBIN; ++s)
+    if (c.BUSREG[s] == 1) QL += c.QREG[s] - E.QBUSPU[s];
   if (E.level(E.traits.final_level)) {
     E.file("\n  Network Real Losses (p.u.) = %12.3f", PL);
     E.file("\n  Network Reactive Loss (p.u.)= %12.3f", QL);

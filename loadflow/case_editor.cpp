@@ -175,6 +175,11 @@ void CaseEditor::refuse_beyond(const char* what, int limit) {
   plat::getch();
 }
 
+void CaseEditor::refuse_line(const std::string& why) {
+  plat::cprintf("\r\n %s Hit any key to return to the case.", why.c_str());
+  plat::getch();
+}
+
 void CaseEditor::refuse_position(int typed) {
   if (texts.capacity_refusal == CapacityRefusal::Silent) return;
   plat::cprintf("\r\n Record %d is not in 1..%d: nothing changed.", typed, c.Ninj);
@@ -216,6 +221,11 @@ void CaseEditor::change_line(int n) {
   if (!buses_fit()) {  // the names would need a bus beyond the case's capacity
     put(c, n, before);
     refuse_beyond("buses", c.cap.buses);
+    return;
+  }
+  if (const std::string why = line_refusal(n); !why.empty()) {
+    put(c, n, before);
+    refuse_line(why);
     return;
   }
   case_changed();
@@ -282,6 +292,11 @@ void CaseEditor::add_line() {
   if (!buses_fit()) {  // the names would need a bus beyond the case's capacity
     remove_line(n);
     refuse_beyond("buses", c.cap.buses);
+    return;
+  }
+  if (const std::string why = line_refusal(n); !why.empty()) {
+    remove_line(n);
+    refuse_line(why);
     return;
   }
   case_changed();
