@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "platform/files.h"
 #include "platform/random.h"
 #include "platform/screen.h"
@@ -198,4 +201,26 @@ TEST(Random, LinearCongruentialSequenceFromState1) {
   EXPECT_EQ(g.next(), 346);
   EXPECT_EQ(g.next(), 130);
   EXPECT_EQ(g.next(), 10982);
+}
+
+// A real that is not finite never reaches a screen, a trace or a file: the formatter
+// finds it by walking the format as printf does, whatever the arguments before it.
+TEST(Format, RealThatIsNotFiniteEndsTheProgramBeforeItIsWritten) {
+  const double inf = std::numeric_limits<double>::infinity(), nan = std::nan("");
+  EXPECT_THROW(plat::format("%f", inf), plat::NonFiniteNumber);
+  EXPECT_THROW(plat::format("%d %s %7.3f", 3, "x", -inf), plat::NonFiniteNumber);
+  EXPECT_THROW(plat::format("%*d %ld %c %10.4e", 4, 7, 8L, 'c', nan), plat::NonFiniteNumber);
+  EXPECT_THROW(plat::format("%lld %zu %g", 1LL, std::size_t{2}, nan), plat::NonFiniteNumber);
+  EXPECT_EQ(plat::format("%%f %d %s %.1f", 5, "inf", 2.25), "%f 5 inf 2.2");
+  plat::CapturedRun r = plat::run_captured(
+      +[]() -> int {
+        plat::tprintf("before\n");
+        plat::cprintf("x = %7.4f\n", std::numeric_limits<float>::infinity());
+        return 0;
+      },
+      "");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.trace, "before\n");
+  EXPECT_EQ(r.console, "");
+  EXPECT_EQ(r.errors, "a result is not a finite number: the program stops without saving\n");
 }
