@@ -216,6 +216,7 @@ void CaseEditor::change_line(int n) {
   float R = c.R100[n], X = c.X100[n], Y = c.Y100[n];
   plat::scan("%f %f %f", R, X, Y);
   set_line_percent(c, n, R, X, Y, 1);
+  c.LINTYPE[n] = 1;
   plat::cputs(texts.change_names);
   read_line_names(n);
   if (!buses_fit()) {  // the names would need a bus beyond the case's capacity
@@ -229,9 +230,14 @@ void CaseEditor::change_line(int n) {
     return;
   }
   case_changed();
-  c.LINTYPE[n] = 1;
   plat::cputs(texts.transformer);
-  if (yes()) become_transformer(n);
+  if (!yes()) return;
+  become_transformer(n);
+  // What the line is as a transformer (its tap) may be refused too.
+  if (const std::string why = line_refusal(n); !why.empty()) {
+    put(c, n, before);
+    refuse_line(why);
+  }
 }
 
 void CaseEditor::become_transformer(int n) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/text.h"
 #include "reduction/cinverse.h"
 
 namespace reduction {
@@ -22,6 +23,10 @@ using plat::Complex;
 
 bool finite(Complex z) {
   return std::isfinite(z.re) && std::isfinite(z.im);
+}
+
+bool in_single(Complex z) {
+  return plat::within_float_limit(z.re) && plat::within_float_limit(z.im);
 }
 
 ZbusOutcome refuse(ZbusCase& c, std::string why) {
@@ -135,6 +140,12 @@ ZbusOutcome calczbus(ZbusCase& c, const CouplingStep& couplings) {
 
   if (c.mutual && couplings) couplings(c);
 
+  // The copy is traced in single precision: an entry beyond it (a tap near 0) has no
+  // value to show.
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= n; ++j)
+      if (!in_single(c.Ybus(i, j)))
+        return refuse(c, plat::format("the admittance matrix entry %d,%d is beyond a 32-bit real", i, j));
   for (int i = 1; i <= n; ++i)
     for (int j = 1; j <= n; ++j) {
       c.Zbus(i, j) = c.Ybus(i, j);
