@@ -151,8 +151,8 @@ void power_fl_failed() {
 void result_pages(Session& s, loadflow::CaseEditor& ed, FlowOutcome outcome) {
   NetworkCase& c = s.c;
   plat::window(7, 7, 150, 40);
-  plat::textbackground(1);
-  plat::textcolor(10);
+  plat::textbackground(plat::BLUE);
+  plat::textcolor(plat::LIGHTGREEN);
   plat::clrscr();
   ed.row = 5;
   plat::TextFile f;
