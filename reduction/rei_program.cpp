@@ -133,8 +133,14 @@ void ReiEditor::slack_and_bases() {
 
 // One pass; status follows every record the pass changes, adds or deletes.
 void ReiEditor::injections() {
-  const int n = c.Ninj;
   one_pass_injections();
+}
+
+// The new record takes the last position, which a deletion in the same pass may have
+// just vacated: its status is its own.
+void ReiEditor::new_bus() {
+  const int n = c.Ninj;
+  CaseEditor::new_bus();
   if (c.Ninj > n) {
     rc.status[c.Ninj] = status_of(c.PINJ[c.Ninj]);
     case_changed();  // the records no longer pair with the solved buses
