@@ -221,8 +221,11 @@ bool rei_solve(ReiCase& c, std::string& refusal) {
   for (int l = 1; l <= c.NLINES; ++l)
     plat::tprintf(" R.X,C = %7.3f %7.3f %7.3f\n", c.Rpu[l], c.Xpu[l], c.Ypu[l]);
   plat::tprintf(" V_REF = %7.3f Vslack = %7.3f\n", c.V_REF, c.Vslack);
-  if (loadflow::calcflow(c, loadflow::FlowVariant::Reiloss) != loadflow::FlowOutcome::Converged) {
-    say("The power flow did not converge: nothing to reduce.");
+  const loadflow::FlowOutcome outcome = loadflow::calcflow(c, loadflow::FlowVariant::Reiloss);
+  if (outcome != loadflow::FlowOutcome::Converged) {
+    say(outcome == loadflow::FlowOutcome::SlackTooHigh
+            ? "The slack bus number lies beyond the buses the jumpers leave: nothing to reduce."
+            : "The power flow did not converge: nothing to reduce.");
     plat::cputs("\r\n Hit any key to return to the line list.");
     plat::getch();
     return false;
