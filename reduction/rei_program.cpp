@@ -10,6 +10,7 @@
 #include "loadflow/network_program.h"
 #include "loadflow/vclass.h"
 #include "platform/console.h"
+#include "platform/text.h"
 #include "reduction/rei_losses.h"
 
 namespace reduction {
@@ -71,6 +72,15 @@ bool acceptable_bus(const ReiCase& c, int bus, const std::vector<int>& typed) {
     return false;
   }
   return true;
+}
+
+// The power flow takes the injections in W and var, in single precision.
+std::string injection_beyond_W(const ReiCase& c) {
+  for (int i = 1; i <= c.Ninj; ++i)
+    if (!plat::within_float_limit(c.PINJ[i] * 1e6) || !plat::within_float_limit(c.QINJ[i] * 1e6))
+      return plat::format("injection %d, %s, is beyond what the power flow holds in W.", i,
+                          c.INJNAME[i].c_str());
+  return {};
 }
 
 }  // namespace
@@ -210,7 +220,8 @@ bool rei_solve(ReiCase& c, std::string& refusal) {
     plat::tprintf("bus %2d     %s %9.2f   %9.2f   MW, MVars\n", i, c.INJNAME[i].c_str(), c.PINJ[i],
                   c.QINJ[i]);
   }
-  std::string why = rei_limits(c);
+  std::string why = injection_beyond_W(c);
+  if (why.empty()) why = rei_limits(c);
   if (why.empty()) why = loadflow::calcflow_refusal(c, loadflow::FlowVariant::Reiloss);
   if (!why.empty()) {
     say("Not solved: " + why);
