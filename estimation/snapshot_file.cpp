@@ -12,6 +12,16 @@ SnapshotFile read_snapshot_file(plat::FieldReader& in) {
   return f;
 }
 
+constexpr float kLeastBase = 0.01f;
+
+void check_bases(plat::FieldReader& in, const loadflow::BaseRecord& b) {
+  in.record("base record");
+  // The base record carries two decimals: a base that would be saved as 0.00 is refused here
+  // rather than by the next start.
+  if (!(b.Vnominal >= kLeastBase)) in.fail("Vnominal", "must be at least 0.01 kV");
+  if (!(b.Sbase >= kLeastBase)) in.fail("Sbase", "must be at least 0.01 VA");
+}
+
 void number_line_ends(plat::FieldReader& in, int i, const LineRecord& r, BusTab<Name15>& busname, int& NBUSES,
                       int& MP1, int& MQ1, const std::function<void(End, int)>& on_new) {
   in.record("line record " + std::to_string(i));

@@ -7,6 +7,7 @@
 #include "loadflow/findbusses.h"
 #include "loadflow/percent_to_pu.h"
 #include "platform/console.h"
+#include "platform/text.h"
 
 namespace loadflow {
 
@@ -374,9 +375,15 @@ void CaseEditor::slack_and_bases() {
     plat::cputs("\r\n Input new Sbase (MW) and Vnominal (kV):");
     float mw = c.Sbase / 1e6f, kv = c.Vnominal;
     plat::scan("%f", mw);
-    c.Sbase = mw * 1e6f;
+    // Kept in W: a base whose W a case cannot hold stays as it was.
+    if (plat::within_float_limit(mw * 1e6)) c.Sbase = mw * 1e6f;
     plat::scan("%f", kv);
-    c.Vnominal = kv;
+    // The line ends in kV become p.u. on it (the slack's voltage among them).
+    bool fits = true;
+    for (int i = 1; i <= c.Liin && kv != 0.0f; ++i)
+      fits = fits && plat::within_float_limit(c.Vfrom[i] / double(kv)) &&
+             plat::within_float_limit(c.Vto[i] / double(kv));
+    if (fits) c.Vnominal = kv;
     c.BSMW = c.Sbase / 1e6f;
     bases_changed();
   }
