@@ -215,6 +215,7 @@ std::string rei_losses(ReiCase& c) {
 
   bus_order(c);
   if (c.NELM == 0) return "no bus to eliminate.";
+  if (c.NGEN == 0) return "no bus to keep.";
   for (int l = 1; l <= c.Liin; ++l)
     if (c.Rpu[l] == 0.0f && c.Xpu[l] == 0.0f)
       return plat::format("line %d has R = X = 0: it has no admittance here.", l);

@@ -10,6 +10,7 @@
 #include "loadflow/network_program.h"
 #include "loadflow/vclass.h"
 #include "platform/console.h"
+#include "platform/text.h"
 #include "reduction/rei_losses.h"
 
 namespace reduction {
@@ -73,6 +74,15 @@ bool acceptable_bus(const ReiCase& c, int bus, const std::vector<int>& typed) {
   return true;
 }
 
+// The power flow takes the injections in W and var, in single precision.
+std::string injection_beyond_W(const ReiCase& c) {
+  for (int i = 1; i <= c.Ninj; ++i)
+    if (!plat::within_float_limit(c.PINJ[i] * 1e6) || !plat::within_float_limit(c.QINJ[i] * 1e6))
+      return plat::format("injection %d, %s, is beyond what the power flow holds in W.", i,
+                          c.INJNAME[i].c_str());
+  return {};
+}
+
 }  // namespace
 
 loadflow::CaseForm rei_form() {
@@ -133,8 +143,14 @@ void ReiEditor::slack_and_bases() {
 
 // One pass; status follows every record the pass changes, adds or deletes.
 void ReiEditor::injections() {
-  const int n = c.Ninj;
   one_pass_injections();
+}
+
+// The new record takes the last position, which a deletion in the same pass may have
+// just vacated: its status is its own.
+void ReiEditor::new_bus() {
+  const int n = c.Ninj;
+  CaseEditor::new_bus();
   if (c.Ninj > n) {
     rc.status[c.Ninj] = status_of(c.PINJ[c.Ninj]);
     case_changed();  // the records no longer pair with the solved buses
@@ -204,7 +220,8 @@ bool rei_solve(ReiCase& c, std::string& refusal) {
     plat::tprintf("bus %2d     %s %9.2f   %9.2f   MW, MVars\n", i, c.INJNAME[i].c_str(), c.PINJ[i],
                   c.QINJ[i]);
   }
-  std::string why = rei_limits(c);
+  std::string why = injection_beyond_W(c);
+  if (why.empty()) why = rei_limits(c);
   if (why.empty()) why = loadflow::calcflow_refusal(c, loadflow::FlowVariant::Reiloss);
   if (!why.empty()) {
     say("Not solved: " + why);
@@ -215,8 +232,11 @@ bool rei_solve(ReiCase& c, std::string& refusal) {
   for (int l = 1; l <= c.NLINES; ++l)
     plat::tprintf(" R.X,C = %7.3f %7.3f %7.3f\n", c.Rpu[l], c.Xpu[l], c.Ypu[l]);
   plat::tprintf(" V_REF = %7.3f Vslack = %7.3f\n", c.V_REF, c.Vslack);
-  if (loadflow::calcflow(c, loadflow::FlowVariant::Reiloss) != loadflow::FlowOutcome::Converged) {
-    say("The power flow did not converge: nothing to reduce.");
+  const loadflow::FlowOutcome outcome = loadflow::calcflow(c, loadflow::FlowVariant::Reiloss);
+  if (outcome != loadflow::FlowOutcome::Converged) {
+    say(outcome == loadflow::FlowOutcome::SlackTooHigh
+            ? "The slack bus number lies beyond the buses the jumpers leave: nothing to reduce."
+            : "The power flow did not converge: nothing to reduce.");
     plat::cputs("\r\n Hit any key to return to the line list.");
     plat::getch();
     return false;

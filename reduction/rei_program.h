@@ -27,6 +27,7 @@ class ReiEditor : public loadflow::CaseEditor {
   void list_injection_rows(loadflow::SlackTrace slack_trace) override;
   void slack_and_bases() override;
   void injections() override;
+  void new_bus() override;
   void one_pass_listing(int pass) override;
   void change_step() override;
   void after_delete() override;

@@ -1,14 +1,24 @@
-// Random keyboard sessions and damaged case files against the bus impedance programs.
+// Random keyboard sessions and damaged case files against the reduction and bus impedance
+// programs.
 #include <gtest/gtest.h>
 
 #include "tests/harness/random_session.h"
 
+int reiloss_main();
 int zbusfault_main();
 int zbusmutual_main();
 
 namespace {
 
 const harness::ProgramUnderTest kPrograms[] = {
+    {"reiloss",
+     reiloss_main,
+     {"rei.sss"},
+     -3,
+     10,
+     {0, 1},
+     {"-2\nnnn", "-2\nnny3\n6\n5\n1\nkkkkkk", "-2\nc2 10 0\nnnnkkkkkk", "-2\nnnnkkkkkk5\n", "-1\n"},
+     "-2\nnnnkkkkkk2\n"},
     {"zbusfault",
      zbusfault_main,
      {"zbus.sss", "zero.sss"},
@@ -27,21 +37,21 @@ const harness::ProgramUnderTest kPrograms[] = {
      "-2\nnnn2\n3\n0\n"},
 };
 
-class ZbusPrograms : public ::testing::TestWithParam<harness::ProgramUnderTest> {};
+class ReductionPrograms : public ::testing::TestWithParam<harness::ProgramUnderTest> {};
 
-TEST_P(ZbusPrograms, RandomSessionsEndNormallyAndLeaveReadableCases) {
+TEST_P(ReductionPrograms, RandomSessionsEndNormallyAndLeaveReadableCases) {
   harness::random_sessions(GetParam(), 150, 1);
 }
 
-TEST_P(ZbusPrograms, RandomSessionsThroughTheExecutableEndNormally) {
+TEST_P(ReductionPrograms, RandomSessionsThroughTheExecutableEndNormally) {
   harness::random_executable_sessions(GetParam(), 8, 11);
 }
 
-TEST_P(ZbusPrograms, DamagedCaseFilesAreRefusedInOneLineAndLeftAlone) {
+TEST_P(ReductionPrograms, DamagedCaseFilesAreRefusedInOneLineAndLeftAlone) {
   harness::damaged_files(GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(All, ZbusPrograms, ::testing::ValuesIn(kPrograms),
+INSTANTIATE_TEST_SUITE_P(All, ReductionPrograms, ::testing::ValuesIn(kPrograms),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -331,6 +331,7 @@ TEST(ReiLosses, RefusedCasesKeepNoResult) {
       {"one injection too many", [](ReiCase& c) { c.Ninj = 7, c.INJNAME[7] = "EXTRA"; },
        "7 injection records for 6 buses; list one per bus in bus order."},
       {"every bus kept", [](ReiCase& c) { c.status.fill(reduction::Kept); }, "no bus to eliminate."},
+      {"every bus eliminated", [](ReiCase& c) { c.status.fill(reduction::Eliminated); }, "no bus to keep."},
       {"a jumper", [](ReiCase& c) { c.Rpu[4] = c.Xpu[4] = 0; },
        "line 4 has R = X = 0: it has no admittance here."},
       {"the one eliminated bus draws nothing",

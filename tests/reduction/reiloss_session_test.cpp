@@ -114,6 +114,12 @@ TEST(ReilossProgram, DialogueCases) {
        {"Slack bus inj = -69.5"},
        true,
        {"Loss Coefficient", "Total network", "Z3"}},
+      {"a record deleted and a new one added in one pass: the new one's status is its own",
+       "-2\nd6\nyTA138\n-50\n0\nn" + kPages + "0\n",
+       {"Bus  6 _status = 1\n", "jumbus =   2   3   4   5   6   1 \n"},
+       {" Loss Coefficient Matrix  1/MW\n  LNLTAP  \n"},
+       {},
+       false},
       {"no convergence: back to the case, saved without results",
        "-2\nc2 -3000 0\nnnnk0\n",
        {"The power flow did not converge: nothing to reduce.\n"},
@@ -148,6 +154,11 @@ TEST(ReilossProgram, RefusedSolvesWriteNothing) {
        "Not solved: 7 buses; the reduction holds at most 6."},
       {"injections out of bus order", "-2\nd1\nny\nLNLTAP\n0\n0\n0\n",
        "Not solved: injection 1 is not bus 1, LNLTAP; list one per bus in bus order."},
+      {"an injection beyond single precision in W", "-2\nc2 3e38 0\nnnnk0\n",
+       "Not solved: injection 2, LNL138, is beyond what the power flow holds in W."},
+      {"the slack beyond the buses a jumper leaves",
+       "-1\ny6\nn1\nc0 0 0\nTL13835B LNLTAP LNL138\nn-2\nnnnk0\n",
+       "The slack bus number lies beyond the buses the jumpers leave: nothing to reduce."},
   };
   for (const auto& t : cases) {
     SCOPED_TRACE(t.what);
