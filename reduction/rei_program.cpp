@@ -56,9 +56,7 @@ void say(const std::string& line) {
 
 void save_and_end(const ReiCase& c) {
   plat::save_case_file(kFile, [&](plat::TextFile& f) { rei_savecase(c, f); });
-  plat::textbackground(0);
-  plat::textcolor(15);
-  plat::clrscr();
+  plat::leave_console();
 }
 
 // A bus number typed for the choice of kept buses: in 1..NBUSES and not typed before.
@@ -252,8 +250,8 @@ bool rei_solve(ReiCase& c, std::string& refusal) {
 int rei_result_pages(ReiCase& c, const std::string& refusal) {
   const float S = c.BSMW;
   plat::window(7, 7, 150, 40);
-  plat::textbackground(1);
-  plat::textcolor(10);
+  plat::textbackground(plat::BLUE);
+  plat::textcolor(plat::LIGHTGREEN);
   plat::clrscr();
   plat::cprintf(
       "\r\n   Line power flow results        \r\n"
