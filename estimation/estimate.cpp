@@ -39,6 +39,11 @@ void converged_trace(const MeasurementTable& m, int k, float maxdx) {
   plat::tprintf(" Sum of errors squared = %10.3f\n", sum);
 }
 
+void flat_start(const Snapshot& snap, Estimator& e) {
+  e.XSTATE.fill(0.0f);
+  for (int i = 1; i <= e.NBUSES; ++i) e.XSTATE[i] = snap.V_REF;
+}
+
 // The passes; true when they converged.
 bool iterate(const Snapshot& snap, Estimator& e, const EstimatorForm& form, plat::TextFile& report) {
   MeasurementTable& m = e.tab;
@@ -51,6 +56,13 @@ bool iterate(const Snapshot& snap, Estimator& e, const EstimatorForm& form, plat
     plat::tprintf(" Enter Meas\n");
     calch(snap, e);
     const double J = criterion(m);
+    if (!std::isfinite(J)) {
+      // A state so far off that a measurement function overflows: no estimate, and
+      // nothing of that state is kept.
+      plat::tprintf("The measurement functions are not finite at this state: no estimate\n");
+      flat_start(snap, e);
+      return false;
+    }
     if (k == 1) {
       plat::tprintf("      h(X)                 ZM                  h(X)-ZM   \n");
       plat::tprintf("\n");
@@ -157,11 +169,7 @@ void estimate(const Snapshot& snap, Estimator& e, const SetWeights& setweights) 
   for (int k = 1; k <= m.T + 2; ++k) m.W[k] = 1.0f;
   if (snap.WEDIT >= 1 && setweights) setweights(m, m.NM);
   plat::tprintf(" Last bus read in voltage = %7.5f \n", snap.V_REF);
-  e.XSTATE.fill(0.0f);
-  for (int i = 1; i <= e.NBUSES; ++i) {
-    e.XSTATE[i] = snap.V_REF;
-    e.XSTATE[e.NBUSES + i] = 0.0f;
-  }
+  flat_start(snap, e);
 
   if (iterate(snap, e, estimator_form(snap.variant), report)) {
     bad_data_report(snap, e, snap.STEST, report);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <regex>
 #include <string>
 
 #include "estimation/estdriver.h"
@@ -118,6 +119,33 @@ TEST(EstimatorSession, MenuChoicesAndLineEdits) {
   EXPECT_EQ(all, " Number of measurements =  54");
   EXPECT_EQ(measurements("3\nd 0\n"), " Number of measurements =  50");
   EXPECT_EQ(measurements("3\nd 3\nc29.7 -10.1\n-27.35 8.02\n0\n"), all);
+}
+
+TEST(EstimatorSession, HugeTypedFlowsNeverShowOrSaveANonNumber) {
+  struct Case {
+    std::string typed;  // line 1's from-end MW and MVAR
+    std::string shown, traced, record;
+  } cases[] = {
+      // 1e33 MW is beyond a float in W: refused, the old flows stay.
+      {"1e33 5", " A flow beyond 3.4e+32 MW cannot be held: the flows at LNLTAP stay.", " SOL. CONVERGED IN ",
+       "    0.000  0.000    1.000  1.000  LNLTAP LNL138 "},
+      // 3e32 MW is held, but the state it drives overflows the line model: no estimate,
+      // and the saved voltages are those of the flat start.
+      {"3e32 5", "", "The measurement functions are not finite at this state: no estimate\n NO CONV S.E. \n",
+       " 1.390  4.159  2.132   1 142.700 142.700\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    harness::TempDir dir;
+    const plat::CapturedRun r = harness::run_session(stateest_main, "1\nc" + c.typed + "\n1 1\n0\n");
+    EXPECT_EQ(r.status, 0) << r.errors;
+    EXPECT_TRUE(has(r.console, c.shown));
+    EXPECT_TRUE(has(r.trace, c.traced));
+    const std::string saved = harness::read_text("stat_est.sss");
+    EXPECT_TRUE(has(saved, c.record)) << saved;
+    for (const std::string& text : {r.console, r.trace, saved, harness::read_text("pwr_sys.est")})
+      EXPECT_FALSE(std::regex_search(text, std::regex("\\b(nan|inf)\\b"))) << text;
+  }
 }
 
 TEST(EstimatorSession, SetupChoicesHoldForLaterRunsButTheThresholdDoesNot) {
