@@ -127,7 +127,12 @@ void Dialogue::setup() {
   if (yes(plat::getch())) {
     plat::cputs(form.slack_prompt);
     int typed = 0;
-    if (plat::scan("%d", typed) == 1 && typed >= 1 && typed <= s.NBUSES) {
+    const bool listed = plat::scan("%d", typed) == 1 && typed >= 1 && typed <= s.NBUSES;
+    if (listed && s.VBUS[data_entry(s, typed)] == 0) {
+      // Its voltage is the reference and the flat start of every bus.
+      plat::cprintf("\r\n Bus %d has no voltage reading: the slack bus stays %s.", typed,
+                    s.busname[s.NBUSES].c_str());
+    } else if (listed) {
       s.Nslk = typed;
       switchslack(s);
       if (s.variant == Variant::lineest) {

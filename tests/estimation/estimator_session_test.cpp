@@ -210,6 +210,22 @@ TEST(EstimatorSession, TypedSlackBusAndBases) {
   }
 }
 
+TEST(EstimatorSession, ABusWithoutAVoltageReadingIsNoSlackBus) {
+  // Bus B is named first by a 0 kV end: its voltage cannot be the reference.
+  for (int (*main)() : {stateest_main, lineest_main}) {
+    harness::TempDir dir;
+    harness::write_file("p_flow.sss", texts::case_text({"1 L1 1 10 2 -10 -1.5 A B 0.5 10 1 1 138 0",
+                                                        "2 L2 2 5 1 -5 -1 B C 1 4 2 1 139 138"},
+                                                       "2 2 138 1e8", {"A 10 2", "C -5 -1"}));
+    const std::string rest = main == stateest_main ? "nnnnn" : "nnnn";
+    const plat::CapturedRun r = harness::run_session(main, "-2\ny2\n" + rest + kView + "2\n");
+    EXPECT_EQ(r.status, 0) << r.errors;
+    EXPECT_TRUE(has(r.console, " Bus 2 has no voltage reading: the slack bus stays C.")) << r.console;
+    EXPECT_TRUE(has(r.trace, " Last bus read in voltage = 1.00000 \n"));
+    EXPECT_TRUE(harness::read_text("busname.dat").ends_with("   3               C\n"));
+  }
+}
+
 TEST(Setweights, PagesOfTen) {
   struct Case {
     int NM;
