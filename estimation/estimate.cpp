@@ -9,6 +9,7 @@
 
 #include "estimation/estimator_core.h"
 #include "platform/console.h"
+#include "platform/text.h"
 
 namespace estimation {
 namespace {
@@ -137,8 +138,19 @@ const EstimatorForm& estimator_form(Variant v) {
   return v == Variant::lineest ? kLineEst : kStateEst;
 }
 
+bool per_unit_within_float(const Snapshot& s, double Sbase) {
+  auto fits = [&](float W) { return plat::within_float_limit(W / Sbase); };
+  for (int b = 1; b <= s.NBUSES; ++b)
+    if (!fits(s.PBUS[b]) || !fits(s.QBUS[b])) return false;
+  for (int l = 1; l <= s.Liin; ++l)
+    if (!fits(s.Pin[l]) || !fits(s.Qin[l]) || !fits(s.Pout[l]) || !fits(s.Qout[l])) return false;
+  return true;
+}
+
 std::string estimate_refusal(const Snapshot& s) {
   if (!(s.Sbase > 0.0f) || !std::isfinite(s.Sbase)) return "The base power must be above 0 MW.";
+  if (!per_unit_within_float(s, s.Sbase))
+    return plat::format("A measurement on the base power of %g MW is beyond a float in p.u.", s.Sbase / 1e6);
   for (int l = 1; l <= s.Liin; ++l) {
     const float D = s.Rpu[l] * s.Rpu[l] + s.Xpu[l] * s.Xpu[l];
     if (!(D > 0.0f) || !std::isfinite(D))

@@ -160,7 +160,11 @@ void Dialogue::setup() {
     plat::cputs("\r\n Input new Sbase (MW)  space Vnominal (kV):");
     float mw = 0, kv = 0;
     const int got = plat::scan("%f %f", mw, kv);
-    if (got == 2 && mw > 0 && kv > 0 && plat::within_float_limit(mw * 1e6) && plat::within_float_limit(kv)) {
+    if (got == 2 && mw > 0 && kv > 0 && plat::within_float_limit(mw * 1e6) && plat::within_float_limit(kv) &&
+        !per_unit_within_float(s, mw * 1e6)) {
+      plat::cputs("\r\n On that Sbase a measurement is beyond a float in p.u.: the bases stay as they were.");
+    } else if (got == 2 && mw > 0 && kv > 0 && plat::within_float_limit(mw * 1e6) &&
+               plat::within_float_limit(kv)) {
       s.Sbase = mw * 1e6f;
       s.Vnominal = s.Vbase = kv;
       s.BSMW = s.Sbase / 1e6f;

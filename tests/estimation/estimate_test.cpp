@@ -573,6 +573,8 @@ TEST(Estimate, ASnapshotThatWouldDivideByZeroIsRefusedInOneLine) {
   const Case cases[] = {
       {"Sbase 0", [](Snapshot& s) { s.Sbase = 0; }, "The base power must be above 0 MW."},
       {"Sbase negative", [](Snapshot& s) { s.Sbase = -1e8f; }, "The base power must be above 0 MW."},
+      {"Sbase that no p.u. flow survives", [](Snapshot& s) { s.Sbase = 1e-34f; },
+       "A measurement on the base power of 1e-40 MW is beyond a float in p.u."},
       {"jumper", [](Snapshot& s) { s.Rpu[4] = s.Xpu[4] = 0; },
        "Line 4 has R = X = 0 and cannot be estimated."},
       {"tap 0",

@@ -121,28 +121,35 @@ TEST(EstimatorSession, MenuChoicesAndLineEdits) {
   EXPECT_EQ(measurements("3\nd 3\nc29.7 -10.1\n-27.35 8.02\n0\n"), all);
 }
 
-TEST(EstimatorSession, HugeTypedFlowsNeverShowOrSaveANonNumber) {
+TEST(EstimatorSession, TypedValuesAtTheFloatEdgesNeverShowOrSaveANonNumber) {
   struct Case {
-    std::string typed;  // line 1's from-end MW and MVAR
-    std::string shown, traced, record;
+    std::string script;
+    std::string shown, traced, saved;
   } cases[] = {
-      // 1e33 MW is beyond a float in W: refused, the old flows stay.
-      {"1e33 5", " A flow beyond 3.4e+32 MW cannot be held: the flows at LNLTAP stay.", " SOL. CONVERGED IN ",
-       "    0.000  0.000    1.000  1.000  LNLTAP LNL138 "},
+      // 1e33 MW on line 1 is beyond a float in W: refused, the old flows stay.
+      {"1\nc1e33 5\n1 1\n0\n", " A flow beyond 3.4e+32 MW cannot be held: the flows at LNLTAP stay.",
+       " SOL. CONVERGED IN ", "    0.000  0.000    1.000  1.000  LNLTAP LNL138 "},
       // 3e32 MW is held, but the state it drives overflows the line model: no estimate,
       // and the saved voltages are those of the flat start.
-      {"3e32 5", "", "The measurement functions are not finite at this state: no estimate\n NO CONV S.E. \n",
+      {"1\nc3e32 5\n1 1\n0\n", "",
+       "The measurement functions are not finite at this state: no estimate\n NO CONV S.E. \n",
        " 1.390  4.159  2.132   1 142.700 142.700\n"},
+      // An Sbase of 1e-40 MW puts the example's flows beyond a float in p.u.: refused.
+      {"-2\nnny1e-40 138\nnnn" + kView + "2\n",
+       " On that Sbase a measurement is beyond a float in p.u.: the bases stay as they were.",
+       "S.E. CONVERGED  \n", "\n  5   6  138.00 100000000.00\n"},
+      // A Vnominal near the float limit is taken; the saved kV stay numbers.
+      {"-2\nnny100 3.3e38\nnnn" + kView + "2\n", "", "S.E. CONVERGED  \n", " MAR138 V= 341239"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.typed);
+    SCOPED_TRACE(c.script.substr(0, 20));
     harness::TempDir dir;
-    const plat::CapturedRun r = harness::run_session(stateest_main, "1\nc" + c.typed + "\n1 1\n0\n");
+    const plat::CapturedRun r = harness::run_session(stateest_main, c.script);
     EXPECT_EQ(r.status, 0) << r.errors;
     EXPECT_TRUE(has(r.console, c.shown));
     EXPECT_TRUE(has(r.trace, c.traced));
     const std::string saved = harness::read_text("stat_est.sss");
-    EXPECT_TRUE(has(saved, c.record)) << saved;
+    EXPECT_TRUE(has(saved, c.saved)) << saved;
     for (const std::string& text : {r.console, r.trace, saved, harness::read_text("pwr_sys.est")})
       EXPECT_FALSE(std::regex_search(text, std::regex("\\b(nan|inf)\\b"))) << text;
   }
