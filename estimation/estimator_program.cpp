@@ -162,7 +162,7 @@ void Dialogue::setup() {
     const int got = plat::scan("%f %f", mw, kv);
     if (got == 2 && mw > 0 && kv > 0 && plat::within_float_limit(mw * 1e6) && plat::within_float_limit(kv) &&
         !per_unit_within_float(s, mw * 1e6)) {
-      plat::cputs("\r\n On that Sbase a measurement is beyond a float in p.u.: the bases stay as they were.");
+      plat::cputs("\r\n On that Sbase a flow is beyond a float in p.u.: the bases stay as they were.");
     } else if (got == 2 && mw > 0 && kv > 0 && plat::within_float_limit(mw * 1e6) &&
                plat::within_float_limit(kv)) {
       s.Sbase = mw * 1e6f;

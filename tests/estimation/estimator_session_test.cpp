@@ -136,8 +136,8 @@ TEST(EstimatorSession, TypedValuesAtTheFloatEdgesNeverShowOrSaveANonNumber) {
        " 1.390  4.159  2.132   1 142.700 142.700\n"},
       // An Sbase of 1e-40 MW puts the example's flows beyond a float in p.u.: refused.
       {"-2\nnny1e-40 138\nnnn" + kView + "2\n",
-       " On that Sbase a measurement is beyond a float in p.u.: the bases stay as they were.",
-       "S.E. CONVERGED  \n", "\n  5   6  138.00 100000000.00\n"},
+       " On that Sbase a flow is beyond a float in p.u.: the bases stay as they were.", "S.E. CONVERGED  \n",
+       "\n  5   6  138.00 100000000.00\n"},
       // A Vnominal near the float limit is taken; the saved kV stay numbers.
       {"-2\nnny100 3.3e38\nnnn" + kView + "2\n", "", "S.E. CONVERGED  \n", " MAR138 V= 341239"},
   };
