@@ -90,7 +90,8 @@ void save_estimate(const Snapshot& s, const Estimator& est) {
   const EstimatedFlows flows = estimated_flows(s, est);
   auto kV = [&](int bus) {
     const int p = est.position_of(bus);
-    return p == 0 ? s.VBUS[data_entry(s, bus)] * s.Vnominal : est.XSTATE[p] * s.Vnominal;
+    // In double: a typed Vnominal near the float limit times a voltage above 1 p.u.
+    return static_cast<double>(p == 0 ? s.VBUS[data_entry(s, bus)] : est.XSTATE[p]) * s.Vnominal;
   };
   plat::save_case_file("stat_est.sss", [&](plat::TextFile& f) {
     f.printf("%3d %3d\n", s.Liin, s.Trin);
@@ -122,8 +123,8 @@ void save_estimate(const Snapshot& s, const Estimator& est) {
     for (int p = 1; p <= est.NBUSES; ++p) {
       const int bus = est.BUSLIST[p];
       f.printf(" %s V= %7.4f kV, angle = %7.5f deg Pin= %7.4f Qin = %7.4f\n", s.busname[bus].c_str(),
-               est.XSTATE[p] * s.Vnominal, est.XSTATE[est.NBUSES + p] * loadflow::kDegreesPerRadian,
-               flows.P[bus] * S, flows.Q[bus] * S);
+               static_cast<double>(est.XSTATE[p]) * s.Vnominal,
+               est.XSTATE[est.NBUSES + p] * loadflow::kDegreesPerRadian, flows.P[bus] * S, flows.Q[bus] * S);
     }
   });
 }

@@ -9,6 +9,7 @@
 
 #include "estimation/estimator_core.h"
 #include "platform/console.h"
+#include "platform/text.h"
 
 namespace estimation {
 namespace {
@@ -39,6 +40,11 @@ void converged_trace(const MeasurementTable& m, int k, float maxdx) {
   plat::tprintf(" Sum of errors squared = %10.3f\n", sum);
 }
 
+void flat_start(const Snapshot& snap, Estimator& e) {
+  e.XSTATE.fill(0.0f);
+  for (int i = 1; i <= e.NBUSES; ++i) e.XSTATE[i] = snap.V_REF;
+}
+
 // The passes; true when they converged.
 bool iterate(const Snapshot& snap, Estimator& e, const EstimatorForm& form, plat::TextFile& report) {
   MeasurementTable& m = e.tab;
@@ -51,6 +57,13 @@ bool iterate(const Snapshot& snap, Estimator& e, const EstimatorForm& form, plat
     plat::tprintf(" Enter Meas\n");
     calch(snap, e);
     const double J = criterion(m);
+    if (!std::isfinite(J)) {
+      // A state so far off that a measurement function overflows: no estimate, and
+      // nothing of that state is kept.
+      plat::tprintf("The measurement functions are not finite at this state: no estimate\n");
+      flat_start(snap, e);
+      return false;
+    }
     if (k == 1) {
       plat::tprintf("      h(X)                 ZM                  h(X)-ZM   \n");
       plat::tprintf("\n");
@@ -125,8 +138,19 @@ const EstimatorForm& estimator_form(Variant v) {
   return v == Variant::lineest ? kLineEst : kStateEst;
 }
 
+bool per_unit_within_float(const Snapshot& s, double Sbase) {
+  auto fits = [&](float W) { return plat::within_float_limit(W / Sbase); };
+  for (int b = 1; b <= s.NBUSES; ++b)
+    if (!fits(s.PBUS[b]) || !fits(s.QBUS[b])) return false;
+  for (int l = 1; l <= s.Liin; ++l)
+    if (!fits(s.Pin[l]) || !fits(s.Qin[l]) || !fits(s.Pout[l]) || !fits(s.Qout[l])) return false;
+  return true;
+}
+
 std::string estimate_refusal(const Snapshot& s) {
   if (!(s.Sbase > 0.0f) || !std::isfinite(s.Sbase)) return "The base power must be above 0 MW.";
+  if (!per_unit_within_float(s, s.Sbase))
+    return plat::format("A measurement on the base power of %g MW is beyond a float in p.u.", s.Sbase / 1e6);
   for (int l = 1; l <= s.Liin; ++l) {
     const float D = s.Rpu[l] * s.Rpu[l] + s.Xpu[l] * s.Xpu[l];
     if (!(D > 0.0f) || !std::isfinite(D))
@@ -157,11 +181,7 @@ void estimate(const Snapshot& snap, Estimator& e, const SetWeights& setweights) 
   for (int k = 1; k <= m.T + 2; ++k) m.W[k] = 1.0f;
   if (snap.WEDIT >= 1 && setweights) setweights(m, m.NM);
   plat::tprintf(" Last bus read in voltage = %7.5f \n", snap.V_REF);
-  e.XSTATE.fill(0.0f);
-  for (int i = 1; i <= e.NBUSES; ++i) {
-    e.XSTATE[i] = snap.V_REF;
-    e.XSTATE[e.NBUSES + i] = 0.0f;
-  }
+  flat_start(snap, e);
 
   if (iterate(snap, e, estimator_form(snap.variant), report)) {
     bad_data_report(snap, e, snap.STEST, report);

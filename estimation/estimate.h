@@ -35,6 +35,10 @@ void estimate(const Snapshot& s, Estimator& est, const SetWeights& setweights = 
 // then runs nothing.
 std::string estimate_refusal(const Snapshot& s);
 
+// True when every measured flow and injection of the snapshot, divided by the base
+// power Sbase (VA), is a per-unit value within the float limit.
+bool per_unit_within_float(const Snapshot& s, double Sbase);
+
 // The flows and injections of the estimated state, p.u. (flows into the line at each
 // end), computed with the estimator's line model. A line or bus outside the estimate
 // has known = false and zeros.

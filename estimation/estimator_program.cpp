@@ -77,16 +77,21 @@ void Dialogue::change_line(int n) {
   plat::cprintf("\r\n Change (c) or delete (d) line  %2d flows?  enter c/d : ", n);
   const int key = plat::getch();
   if (key == 'c' || key == 'C') {
-    float P = 0, Q = 0;
-    plat::cprintf("\r\nEnter MW, MVAR from bus %s , then return: ", s.busname[s.MP1[n]].c_str());
-    plat::scan("%f %f", P, Q);
-    s.Pin[n] = P * 1e6f;
-    s.Qin[n] = Q * 1e6f;
-    P = Q = 0;
-    plat::cprintf("\r\nEnter MW, MVAR to bus %s , then return: ", s.busname[s.MQ1[n]].c_str());
-    plat::scan("%f %f", P, Q);
-    s.Pout[n] = P * 1e6f;
-    s.Qout[n] = Q * 1e6f;
+    // Held in W and var: a flow whose W form a float cannot hold is not stored.
+    auto read_end = [&](const char* end, const Name15& bus, float& Pw, float& Qw) {
+      float P = 0, Q = 0;
+      plat::cprintf("\r\nEnter MW, MVAR %s bus %s , then return: ", end, bus.c_str());
+      plat::scan("%f %f", P, Q);
+      if (plat::within_float_limit(P * 1e6) && plat::within_float_limit(Q * 1e6)) {
+        Pw = P * 1e6f;
+        Qw = Q * 1e6f;
+      } else {
+        plat::cprintf("\r\n A flow beyond %.1e MW cannot be held: the flows at %s stay.",
+                      plat::kFloatLimit / 1e6, bus.c_str());
+      }
+    };
+    read_end("from", s.busname[s.MP1[n]], s.Pin[n], s.Qin[n]);
+    read_end("to", s.busname[s.MQ1[n]], s.Pout[n], s.Qout[n]);
     // As in the reading: a typed flow is measured, exactly 0 means not measured.
     auto status = [&](float v, End e, Quantity q) {
       s.MSTAT[line_status(n, e, q)] = v == 0 ? kExcluded : kAvailable;
@@ -122,7 +127,12 @@ void Dialogue::setup() {
   if (yes(plat::getch())) {
     plat::cputs(form.slack_prompt);
     int typed = 0;
-    if (plat::scan("%d", typed) == 1 && typed >= 1 && typed <= s.NBUSES) {
+    const bool listed = plat::scan("%d", typed) == 1 && typed >= 1 && typed <= s.NBUSES;
+    if (listed && s.VBUS[data_entry(s, typed)] == 0) {
+      // Its voltage is the reference and the flat start of every bus.
+      plat::cprintf("\r\n Bus %d has no voltage reading: the slack bus stays %s.", typed,
+                    s.busname[s.NBUSES].c_str());
+    } else if (listed) {
       s.Nslk = typed;
       switchslack(s);
       if (s.variant == Variant::lineest) {
@@ -150,7 +160,11 @@ void Dialogue::setup() {
     plat::cputs("\r\n Input new Sbase (MW)  space Vnominal (kV):");
     float mw = 0, kv = 0;
     const int got = plat::scan("%f %f", mw, kv);
-    if (got == 2 && mw > 0 && kv > 0 && plat::within_float_limit(mw * 1e6) && plat::within_float_limit(kv)) {
+    if (got == 2 && mw > 0 && kv > 0 && plat::within_float_limit(mw * 1e6) && plat::within_float_limit(kv) &&
+        !per_unit_within_float(s, mw * 1e6)) {
+      plat::cputs("\r\n On that Sbase a flow is beyond a float in p.u.: the bases stay as they were.");
+    } else if (got == 2 && mw > 0 && kv > 0 && plat::within_float_limit(mw * 1e6) &&
+               plat::within_float_limit(kv)) {
       s.Sbase = mw * 1e6f;
       s.Vnominal = s.Vbase = kv;
       s.BSMW = s.Sbase / 1e6f;

@@ -2,10 +2,11 @@
 // run at the flat start over the states V_1..V_NB, theta_1..theta_(NB-1), with the
 // reference voltage V_NB eliminated and the rest inverted in place into Info.
 //
-// G is positive semi-definite: a state that no measurement touches has an empty row and
-// column, which the inversion meets as an exactly zero pivot. Such states are named
-// before the inversion.
+// G is positive semi-definite: a state that the measurements do not determine makes it
+// singular, with an empty row when nothing touches the state. Such states are named
+// before the inversion and held at the flat start; the others are estimated.
 #include <cmath>
+#include <vector>
 
 #include "estimation/estimator_core.h"
 #include "loadflow/inverse.h"
@@ -30,6 +31,32 @@ void report_undetermined(const Estimator& e, plat::TextFile& report) {
     plat::tputs(line);
     report.puts(line);
   }
+}
+
+// The reduced states (positions in `order`) that the measurements leave undetermined:
+// eliminating A in the order of the inversion, the pivot of such a state vanishes
+// against its own diagonal, a zero row (nothing measures it) or a row that the states
+// before it already fix (a part of the network that only its own flows measure, whose
+// angles then float together). Each is held and the elimination goes on without it.
+std::vector<int> held_states(const double (*A)[kMaxStates + 1], const int* order, int n) {
+  constexpr double kVanishing = 1.0e-6;  // of the diagonal; G comes from single-precision rows
+  static thread_local double M[kMaxStates + 1][kMaxStates + 1];
+  for (int r = 1; r <= n; ++r)
+    for (int c = 1; c <= n; ++c) M[r][c] = A[order[r]][order[c]];
+  std::vector<int> held;
+  for (int k = 1; k <= n; ++k) {
+    const double diagonal = A[order[k]][order[k]];
+    if (!(std::fabs(M[k][k]) > kVanishing * std::fabs(diagonal))) {
+      held.push_back(k);
+      for (int i = k; i <= n; ++i) M[i][k] = M[k][i] = 0.0;
+      continue;
+    }
+    for (int i = k + 1; i <= n; ++i) {
+      const double f = M[i][k] / M[k][k];
+      for (int j = k + 1; j <= n; ++j) M[i][j] -= f * M[k][j];
+    }
+  }
+  return held;
 }
 
 }  // namespace
@@ -76,20 +103,29 @@ bool info(const Snapshot& snap, Estimator& e, const EstimatorForm& form, plat::T
     for (int k = 1; k <= e.N_EL; ++k) eliminated = eliminated || e.ELIM[k] == i;
     if (!eliminated) order[++n] = i;
   }
+  const std::vector<int> held = held_states(A, order, n);
+  e.undetermined.clear();
+  for (int r : held) {
+    const int state = order[r];
+    e.undetermined.push_back(state <= NB ? UndeterminedState{state, false}
+                                         : UndeterminedState{state - NB, true});
+  }
+  report_undetermined(e, report);
+
   for (int r = 1; r <= n; ++r)
     for (int c = 1; c <= n; ++c) e.Info(r, c) = static_cast<float>(A[order[r]][order[c]]);
-
-  e.undetermined.clear();
-  for (int r = 1; r <= n; ++r)
-    if (e.Info(r, r) == 0.0f) {
-      const int state = order[r];
-      e.undetermined.push_back(state <= NB ? UndeterminedState{state, false}
-                                           : UndeterminedState{state - NB, true});
-    }
-  report_undetermined(e, report);
+  // A held state keeps its flat-start value: its row and column leave the inversion (a
+  // zero pivot that stateest's inverse replaces and reports, a unit pivot for lineest's
+  // plain one) and are cleared afterwards, so that no correction reaches it.
+  for (int r : held) {
+    for (int c = 1; c <= n; ++c) e.Info(r, c) = e.Info(c, r) = 0.0f;
+    if (form.zero_pivot == loadflow::ZeroPivot::Stop) e.Info(r, r) = 1.0f;
+  }
 
   plat::tprintf("call inverse NNS-N_EL=%3d\n", NNS - e.N_EL);
   bool ok = loadflow::inverse(e.Info, n, form.zero_pivot);
+  for (int r : held)
+    for (int c = 1; c <= n; ++c) e.Info(r, c) = e.Info(c, r) = 0.0f;
   for (int r = 1; r <= n && ok; ++r)
     for (int c = 1; c <= n && ok; ++c) ok = std::isfinite(e.Info(r, c));
 

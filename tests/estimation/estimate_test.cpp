@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <filesystem>
 #include <memory>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "estimation/estimator_core.h"
 #include "loadflow/calcflow_internal.h"
@@ -339,34 +341,76 @@ TEST(Estimate, AStandardDeviationWithoutASquareRootIsAThousand) {
   }
 }
 
-TEST(Estimate, AStateNothingMeasuresIsNamedAndNeverShowsAsANonNumber) {
-  // Without injections and with the flows of lines 1 and 6 deleted, nothing measures
-  // the angle of LNLTAP (lineest, without voltages, not its voltage either).
-  for (Variant v : {Variant::stateest, Variant::lineest}) {
-    SCOPED_TRACE(v == Variant::stateest ? "stateest" : "lineest");
+TEST(Estimate, StatesTheMeasurementsLeaveOpenAreNamedHeldAndTheRestEstimated) {
+  // Without injections: deleting the flows of lines 1 and 6 leaves nothing that measures
+  // LNLTAP's angle (lineest, without voltages, nor its voltage); deleting those of lines
+  // 4 and 6 leaves LNLTAP and LNL138 measured only by line 1, so the two angles float
+  // together and the second of them is held (in lineest, with two flows for four
+  // states, its voltage too).
+  struct Case {
+    const char* name;
+    Variant v;
+    int deleted[2];
+    const char* lines;      // the one-line reports, in order
+    std::vector<int> open;  // buses (estimation positions) whose state may differ from the solution
+  };
+  const Case cases[] = {
+      {"stateest, nothing at LNLTAP",
+       Variant::stateest,
+       {1, 6},
+       "The measurements do not determine the angle of bus LNLTAP: its estimate is not determined\n",
+       {1}},
+      {"lineest, nothing at LNLTAP",
+       Variant::lineest,
+       {1, 6},
+       "The measurements do not determine the voltage and angle of bus LNLTAP: its estimate is not "
+       "determined\n",
+       {1}},
+      {"stateest, island of two buses",
+       Variant::stateest,
+       {4, 6},
+       "The measurements do not determine the angle of bus LNL138: its estimate is not determined\n",
+       {1, 2}},
+      {"lineest, island of two buses",
+       Variant::lineest,
+       {4, 6},
+       "The measurements do not determine the voltage and angle of bus LNL138: its estimate is not "
+       "determined\n",
+       {1, 2}},
+  };
+  const fixture::Solved solved = fixture::solved_example();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     harness::TempDir dir;
-    Snapshot snap = fixture::snapshot_of(fixture::solved_example(), v);
+    Snapshot snap = fixture::snapshot_of(solved, c.v);
     for (int e = 1; e <= estimation::kBusStatus; ++e) snap.MSTAT[e] = estimation::kExcluded;
-    for (int l : {1, 6})
+    for (int l : c.deleted)
       for (auto end : {estimation::FromEnd, estimation::ToEnd})
         for (auto q : {estimation::MeasP, estimation::MeasQ})
           snap.MSTAT[estimation::line_status(l, end, q)] = estimation::kExcluded;
     Result r = run(snap);
-    const std::string line = plat::format(
-        "The measurements do not determine the %s of bus LNLTAP: its estimate is not determined\n",
-        v == Variant::lineest ? "voltage and angle" : "angle");
-    EXPECT_EQ(count(r.trace, line), 1);
-    EXPECT_EQ(count(r.report, line), 1);
-    EXPECT_EQ(count(r.report, "The measurements do not determine"), 1);
+    const Estimator& e = *r.e;
+    std::string named;
+    for (std::size_t p = r.report.find("The measurements"); p != std::string::npos;
+         p = r.report.find("The measurements", p + 1))
+      named += r.report.substr(p, r.report.find('\n', p) + 1 - p);
+    EXPECT_EQ(named, c.lines);
+    EXPECT_EQ(count(r.trace, c.lines), 1);
     for (const std::string* text : {&r.trace, &r.report})
       EXPECT_FALSE(std::regex_search(*text, std::regex("\\b(nan|inf)\\b")));
-    if (v == Variant::stateest) {
-      EXPECT_EQ(r.e->outcome, EstimateOutcome::Converged);
-      EXPECT_EQ(count(r.trace, "\n zero on diag "), 1);  // replaced by 1.0e-5 and reported once
-    } else {
-      EXPECT_EQ(r.e->outcome, EstimateOutcome::NoConvergence);
-      EXPECT_TRUE(r.report.ends_with("its estimate is not determined\n$\n"));
-      EXPECT_TRUE(r.trace.ends_with(" NO CONV S.E. \n\n"));
+    // The held states stay at the flat start; every other bus gets the power-flow state.
+    EXPECT_EQ(e.outcome, EstimateOutcome::Converged);
+    if (e.outcome != EstimateOutcome::Converged) continue;
+    for (const estimation::UndeterminedState& u : e.undetermined)
+      EXPECT_EQ(e.XSTATE[u.angle ? e.NBUSES + u.position : u.position], u.angle ? 0.0f : snap.V_REF);
+    for (int k = 1; k <= e.NBUSES; ++k) {
+      if (std::find(c.open.begin(), c.open.end(), k) != c.open.end()) continue;
+      const int b = fixture::engine_bus(solved, snap, e.BUSLIST[k]);
+      EXPECT_NEAR(e.XSTATE[k], solved.c.VMAG[b], 2e-6) << k;
+      EXPECT_NEAR(e.XSTATE[e.NBUSES + k], solved.c.VANG[b] / loadflow::kDegreesPerRadian, 2e-6) << k;
+    }
+    if (c.v == Variant::stateest) {
+      EXPECT_EQ(count(r.trace, "\n zero on diag "), 1);  // replaced by 1.0e-5
     }
   }
 }
@@ -529,6 +573,8 @@ TEST(Estimate, ASnapshotThatWouldDivideByZeroIsRefusedInOneLine) {
   const Case cases[] = {
       {"Sbase 0", [](Snapshot& s) { s.Sbase = 0; }, "The base power must be above 0 MW."},
       {"Sbase negative", [](Snapshot& s) { s.Sbase = -1e8f; }, "The base power must be above 0 MW."},
+      {"Sbase that no p.u. flow survives", [](Snapshot& s) { s.Sbase = 1e-34f; },
+       "A measurement on the base power of 1e-40 MW is beyond a float in p.u."},
       {"jumper", [](Snapshot& s) { s.Rpu[4] = s.Xpu[4] = 0; },
        "Line 4 has R = X = 0 and cannot be estimated."},
       {"tap 0",

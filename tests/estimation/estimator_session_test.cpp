@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <regex>
 #include <string>
 
 #include "estimation/estdriver.h"
@@ -120,6 +121,40 @@ TEST(EstimatorSession, MenuChoicesAndLineEdits) {
   EXPECT_EQ(measurements("3\nd 3\nc29.7 -10.1\n-27.35 8.02\n0\n"), all);
 }
 
+TEST(EstimatorSession, TypedValuesAtTheFloatEdgesNeverShowOrSaveANonNumber) {
+  struct Case {
+    std::string script;
+    std::string shown, traced, saved;
+  } cases[] = {
+      // 1e33 MW on line 1 is beyond a float in W: refused, the old flows stay.
+      {"1\nc1e33 5\n1 1\n0\n", " A flow beyond 3.4e+32 MW cannot be held: the flows at LNLTAP stay.",
+       " SOL. CONVERGED IN ", "    0.000  0.000    1.000  1.000  LNLTAP LNL138 "},
+      // 3e32 MW is held, but the state it drives overflows the line model: no estimate,
+      // and the saved voltages are those of the flat start.
+      {"1\nc3e32 5\n1 1\n0\n", "",
+       "The measurement functions are not finite at this state: no estimate\n NO CONV S.E. \n",
+       " 1.390  4.159  2.132   1 142.700 142.700\n"},
+      // An Sbase of 1e-40 MW puts the example's flows beyond a float in p.u.: refused.
+      {"-2\nnny1e-40 138\nnnn" + kView + "2\n",
+       " On that Sbase a flow is beyond a float in p.u.: the bases stay as they were.", "S.E. CONVERGED  \n",
+       "\n  5   6  138.00 100000000.00\n"},
+      // A Vnominal near the float limit is taken; the saved kV stay numbers.
+      {"-2\nnny100 3.3e38\nnnn" + kView + "2\n", "", "S.E. CONVERGED  \n", " MAR138 V= 341239"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script.substr(0, 20));
+    harness::TempDir dir;
+    const plat::CapturedRun r = harness::run_session(stateest_main, c.script);
+    EXPECT_EQ(r.status, 0) << r.errors;
+    EXPECT_TRUE(has(r.console, c.shown));
+    EXPECT_TRUE(has(r.trace, c.traced));
+    const std::string saved = harness::read_text("stat_est.sss");
+    EXPECT_TRUE(has(saved, c.saved)) << saved;
+    for (const std::string& text : {r.console, r.trace, saved, harness::read_text("pwr_sys.est")})
+      EXPECT_FALSE(std::regex_search(text, std::regex("\\b(nan|inf)\\b"))) << text;
+  }
+}
+
 TEST(EstimatorSession, SetupChoicesHoldForLaterRunsButTheThresholdDoesNot) {
   harness::TempDir dir;
   // First setup: bases 50 MW and 138 kV, threshold 5; a number other than 0, 1, 2 after
@@ -179,6 +214,22 @@ TEST(EstimatorSession, TypedSlackBusAndBases) {
     EXPECT_TRUE(has(saved, "\n    MAR138 -7.6000  5.7000\n"));
     EXPECT_TRUE(has(saved, "\n    LNL138 -37.3000  0.1000\n"));
     EXPECT_TRUE(has(saved, plat::format(" %s V= ", c.busname_dat_last.c_str())));
+  }
+}
+
+TEST(EstimatorSession, ABusWithoutAVoltageReadingIsNoSlackBus) {
+  // Bus B is named first by a 0 kV end: its voltage cannot be the reference.
+  for (int (*main)() : {stateest_main, lineest_main}) {
+    harness::TempDir dir;
+    harness::write_file("p_flow.sss", texts::case_text({"1 L1 1 10 2 -10 -1.5 A B 0.5 10 1 1 138 0",
+                                                        "2 L2 2 5 1 -5 -1 B C 1 4 2 1 139 138"},
+                                                       "2 2 138 1e8", {"A 10 2", "C -5 -1"}));
+    const std::string rest = main == stateest_main ? "nnnnn" : "nnnn";
+    const plat::CapturedRun r = harness::run_session(main, "-2\ny2\n" + rest + kView + "2\n");
+    EXPECT_EQ(r.status, 0) << r.errors;
+    EXPECT_TRUE(has(r.console, " Bus 2 has no voltage reading: the slack bus stays C.")) << r.console;
+    EXPECT_TRUE(has(r.trace, " Last bus read in voltage = 1.00000 \n"));
+    EXPECT_TRUE(harness::read_text("busname.dat").ends_with("   3               C\n"));
   }
 }
 

@@ -161,6 +161,8 @@ TEST(ReadSnapshot, RefusesWhatTheEstimatorCannotUse) {
        "p_flow.sss: base record: Nslk: no injection record 3"},
       {texts::case_text({l1, l2}, "2 2 138 1e8", {"A 10 2", "Z 1 1"}),
        "p_flow.sss: base record: Nslk: injection record 2 (Z) names no bus of the line records"},
+      {texts::case_text({l1, "2 L2 2 5 1 -5 -1 B C 1 4 2 1 139 0"}, "2 2 138 1e8", inj),
+       "p_flow.sss: line record 2: Vto: 0 kV at the reference bus C: no reference voltage"},
       {texts::case_text({l1, "2 L2 2 5 1 -5 -1 B C 1 4 2 7 139 137"}, base, inj),
        "p_flow.sss: line record 2: LINTYPE: 7 outside 0..2"},
       {texts::case_text({l1, "2 L2 2 5 1 -5 -1 B ABCDEFGHIJKLMNO 1 4 2 1 139 137"}, base, inj),
