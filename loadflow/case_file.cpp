@@ -133,8 +133,9 @@ void savecase(const NetworkCase& c, plat::TextFile& f, const CaseForm& form) {
     write_line_record(f, r);
   }
   int slack = c.Nslk;
-  for (int k = 1; k <= c.Ninj; ++k)
-    if (plat::same_name(c.INJNAME[k], c.Saveslk)) slack = k;
+  if (form.slack == SavedSlack::NamedLikeSlack)
+    for (int k = 1; k <= c.Ninj; ++k)
+      if (plat::same_name(c.INJNAME[k], c.Saveslk)) slack = k;
   write_base_record(f, {slack, c.Ninj, c.Vnominal, c.Sbase});
   for (int k = 1; k <= c.Ninj; ++k) write_injection_record(f, {c.INJNAME[k], c.PINJ[k], c.QINJ[k]});
 }

@@ -38,6 +38,7 @@ struct ConsoleState {
   std::string trace, console, errors;  // Capture
   std::string held_trace;              // Terminal with standard output on a terminal
   bool hold_trace = false;
+  bool plain_at_line_start = true;  // Plain: the console's text on standard error ends a line
   // terminal
   int tty_out = -1;
   termios saved{};
@@ -145,6 +146,7 @@ void console_text(std::string_view s) {
     for (char c : s)
       if (c != '\r') plain += c;
     std::fwrite(plain.data(), 1, plain.size(), stderr);
+    if (!plain.empty()) g->plain_at_line_start = plain.back() == '\n';
   } else if (g->mode == Mode::Capture) {
     for (char c : s)
       if (c != '\r') g->console += c;
@@ -529,6 +531,14 @@ int scan_v(const char* fmt, const std::vector<ScanTarget>& targets) {
   return stored;
 }
 
+int menu_choice(const std::function<void()>& again) {
+  for (;;) {
+    int choice = 0;
+    if (scan("%d", choice) == 1) return choice;
+    again();
+  }
+}
+
 // ---- program lifetime ------------------------------------------------------------------------
 void exit_program(int status) {
   throw ProgramExit{status};
@@ -545,6 +555,8 @@ static int guarded(int (*program_main)()) {
       g->errors += "end of input: the program stops without saving\n";
     else {
       restore_terminal();
+      // A prompt waits at the end of its line: the message takes a line of its own.
+      if (!g->plain_at_line_start) std::fputc('\n', stderr);
       std::fputs("end of input: the program stops without saving\n", stderr);
     }
     return 1;

@@ -10,6 +10,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -93,6 +94,11 @@ template <typename... T>
 int scan(const char* fmt, T&... args) {
   return scan_v(fmt, std::vector<ScanTarget>{scan_target(args)...});
 }
+
+// The choice at a numbered menu, read with "%d". An answer that is not a number
+// chooses nothing: again() shows the menu's invalid-item message or its prompt once
+// more, and the choice is read anew (end of input still ends the program).
+int menu_choice(const std::function<void()>& again);
 
 // ---- program lifetime -------------------------------------------------------------------
 // Thrown to end the program from anywhere in its dialogue; caught by run().
