@@ -37,9 +37,14 @@ const FlowTraits& flow_traits(FlowVariant v) {
                                         .gm_on_stdout = true,
                                         .blank_line_per_merged_bus = true,
                                         .bus_in_rxc_line = false,
-                                        .angle_after_full_rows = true,
-                                        .amps_in_out_heading = true,
-                                        .p_and_q_injections = true};
+                                        .angle_in_full_rows = "%10.8f   ",
+                                        .angle_after_full_rows = "%10.8f  ",
+                                        .amps_heading = "\nLine   Amps in      Amps out of line",
+                                        .p_and_q_injections = true,
+                                        .injections_heading = "",
+                                        .injection_lines = false,
+                                        .headed_rows = false,
+                                        .final_level = 0};
   static constexpr FlowTraits polar{.method = FlowMethod::Polar,
                                     .passes = 10,
                                     .resis_react_level = 0,
@@ -48,10 +53,40 @@ const FlowTraits& flow_traits(FlowVariant v) {
                                     .gm_on_stdout = false,
                                     .blank_line_per_merged_bus = false,
                                     .bus_in_rxc_line = true,
-                                    .angle_after_full_rows = false,
-                                    .amps_in_out_heading = false,
-                                    .p_and_q_injections = false};
-  return v == FlowVariant::Regulated ? regulated : polar;
+                                    .angle_in_full_rows = "%10.8f   ",
+                                    .angle_after_full_rows = "%10.8f   ",
+                                    .amps_heading = "\nLine     Amps in         Amps other end",
+                                    .p_and_q_injections = false,
+                                    .injections_heading = "\n Injections. p.u. Buses 1..NBIN \n",
+                                    .injection_lines = false,
+                                    .headed_rows = true,
+                                    .final_level = 0};
+  // The polar engine with the reduction program's traces.
+  static constexpr FlowTraits reiloss{.method = FlowMethod::Polar,
+                                      .passes = 10,
+                                      .resis_react_level = 0,
+                                      .slack_line_on_stdout = false,
+                                      .jumbus_on_stdout = false,
+                                      .gm_on_stdout = false,
+                                      .blank_line_per_merged_bus = true,
+                                      .bus_in_rxc_line = false,
+                                      .angle_in_full_rows = "%10.8f  ",
+                                      .angle_after_full_rows = "%10.8f",
+                                      .amps_heading = "\nLine Amps in, Amps out",
+                                      .p_and_q_injections = false,
+                                      .injections_heading = "\n Injections. p.u. \n",
+                                      .injection_lines = true,
+                                      .headed_rows = false,
+                                      .final_level = 10};
+  switch (v) {
+    case FlowVariant::Regulated:
+      return regulated;
+    case FlowVariant::Reiloss:
+      return reiloss;
+    case FlowVariant::Polar:
+      break;
+  }
+  return polar;
 }
 
 bool within_tolerance(float mismatch) {

@@ -10,6 +10,7 @@ namespace loadflow {
 enum class FlowVariant {
   Regulated,  // pflow: rectangular coordinates with voltage-regulated buses
   Polar,      // pflowpq: polar coordinates, load and slack buses only
+  Reiloss,    // reiloss: the polar engine with the reduction program's traces
 };
 
 enum class FlowOutcome {

@@ -37,11 +37,16 @@ struct FlowTraits {
   bool slack_line_on_stdout;  // "Slack bus = %2d V= .. Reg busses" (level > 0); else to output.sss (> 10)
   bool jumbus_on_stdout;      // " jumbus -b" and the numbers on standard output; else to output.sss
   bool gm_on_stdout;          // the GM matrix above debug level 10
-  bool blank_line_per_merged_bus;  // a "\n" in output.sss for each input bus merged
-  bool bus_in_rxc_line;            // "Bus %3d R,X,C" in the line flows; else " R,X,C"
-  bool angle_after_full_rows;      // the angles after the full rows of 8 take "  " rather than "   "
-  bool amps_in_out_heading;        // "Amps in      Amps out of line"; else "Amps in         Amps other end"
-  bool p_and_q_injections;         // "P Injections" and "Q Injections"; else "Injections" (P only)
+  bool blank_line_per_merged_bus;     // a "\n" in output.sss for each input bus merged
+  bool bus_in_rxc_line;               // "Bus %3d R,X,C" in the line flows; else " R,X,C"
+  const char* angle_in_full_rows;     // the format of an angle in a full row of 8, and
+  const char* angle_after_full_rows;  // of one after the full rows
+  const char* amps_heading;           // the heading of the line currents
+  bool p_and_q_injections;            // "P Injections" and "Q Injections"; else injections_heading (P only)
+  const char* injections_heading;
+  bool injection_lines;  // reiloss: "I= " per input bus and "I,J,K" per merged one in output.sss
+  bool headed_rows;      // "BM Matrix" and "Jacobian" over their rows on standard output
+  int final_level;       // the final blocks, the slack lines and the loss lines above this level
 };
 const FlowTraits& flow_traits(FlowVariant v);
 

@@ -57,7 +57,7 @@ bool iterate_polar(FlowEngine& E) {
   }
   start_traces(E);
   if (E.level(0)) {
-    plat::tprintf("BM Matrix\n");
+    if (E.traits.headed_rows) plat::tprintf("BM Matrix\n");
     for (int i = 1; i <= n; ++i) {
       for (int k = 1; k <= n; ++k) plat::tprintf("   %8.3f", E.BM[i][k]);
       plat::tprintf("\n");
@@ -73,7 +73,7 @@ bool iterate_polar(FlowEngine& E) {
     RealMatrix& J = E.Jacobian;
     if (E.level(20) && E.ITR == 1) plat::tputs(matrix_rows(J, m, RowStyle::NewlineFirst));
     if (E.level(0)) {
-      plat::tprintf("Jacobian\n");
+      if (E.traits.headed_rows) plat::tprintf("Jacobian\n");
       plat::tputs(matrix_rows(J, m, RowStyle::Spaced));
     }
     if (E.level(1)) plat::tprintf(" Enter inverse, K = %2d\n", m);

@@ -268,6 +268,7 @@ void merged_bus_data(FlowEngine& E) {
       E.VMRG[m] = E.BVIN[i];
       E.KMRG[m] = E.BINTYPE[i];
       if (E.traits.blank_line_per_merged_bus) E.file("\n");
+      if (E.traits.injection_lines) E.file("I,J,K %2d %2d %2d P[K]= %10.3f\n", m, i, m, E.PBUSPU[m]);
     }
   E.KMRG[n] = 2;
   if (E.level(10)) {
@@ -362,6 +363,7 @@ bool prepare_network(FlowEngine& E) {
   for (int i = 1; i <= E.NBIN; ++i) {
     E.PBUSPU[i] = c.PBUS[i] / c.Sbase;
     E.QBUSPU[i] = c.QBUS[i] / c.Sbase;
+    if (E.traits.injection_lines) E.file("I= %3d P,Q %7.3f %7.3f\n", i, E.PBUSPU[i], E.QBUSPU[i]);
   }
   line_kinds(E);
   bus_kinds(E);

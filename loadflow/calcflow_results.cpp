@@ -104,6 +104,36 @@ void line_ends(FlowEngine& E) {
   }
 }
 
+// S_m = V_m sum_k conj(Y_mk V_k): what merged bus m injects at the solved state.
+void merged_injection(const FlowEngine& E, int m, double& P, double& Q) {
+  P = Q = 0;
+  for (int k = 1; k <= E.NumBuses; ++k) {
+    if (E.CONN[m][k] == 0) continue;
+    const double t = static_cast<double>(E.THETA[m]) - E.THETA[k];
+    const double VV = static_cast<double>(E.EC[m]) * E.EC[k];
+    P += VV * (E.G(m, k) * std::cos(t) + E.B(m, k) * std::sin(t));
+    Q += VV * (E.G(m, k) * std::sin(t) - E.B(m, k) * std::cos(t));
+  }
+}
+
+// A regulated bus injects the Q that holds its voltage: that of its merged bus less the
+// specified Q of the buses merged with it.
+void solved_regulated_q(FlowEngine& E) {
+  NetworkCase& c = E.c;
+  for (int s = 1; s <= E.NBIN; ++s) {
+    c.BUSREG[s] = 0;
+    c.QREG[s] = 0;
+    const int m = E.jumbus[s];
+    if (!E.regulated() || s == E.SLKORIG || E.BINTYPE[s] != 3 || m == E.NumBuses) continue;
+    double P = 0, Q = 0;
+    merged_injection(E, m, P, Q);
+    for (int o = 1; o <= E.NBIN; ++o)
+      if (o != s && E.jumbus[o] == m) Q -= E.QBUSPU[o];
+    c.BUSREG[s] = 1;
+    c.QREG[s] = static_cast<float>(Q);
+  }
+}
+
 }  // namespace
 
 void flow_results(FlowEngine& E) {
@@ -116,7 +146,7 @@ void flow_results(FlowEngine& E) {
   }
   for (int s = 1; s <= E.NBIN; ++s) c.VANG[s] = static_cast<float>(E.THETA[E.jumbus[s]] * kDegreesPerRadian);
 
-  if (E.level(0)) {
+  if (E.level(E.traits.final_level)) {
     const int full = E.NBIN / 8 * 8;
     E.file(" Final voltages, Buses 1..NBIN \n");
     for (int s = 1; s <= E.NBIN; ++s) {
@@ -132,35 +162,27 @@ void flow_results(FlowEngine& E) {
     for (int s = 1; s <= E.NBIN; ++s) {
       const double a = E.THETA[E.jumbus[s]] * kDegreesPerRadian;
       if (s <= full) {
-        E.file("%10.8f   ", a);
+        E.file(E.traits.angle_in_full_rows, a);
         if (s % 8 == 0) E.file("\n");
-      } else if (E.traits.angle_after_full_rows) {
-        E.file("%10.8f  ", a);
       } else {
-        E.file("%10.8f   ", a);
+        E.file(E.traits.angle_after_full_rows, a);
       }
     }
     E.file("\n   Calculated current into and out of the lines (amps)");
-    E.file(E.traits.amps_in_out_heading ? "\nLine   Amps in      Amps out of line"
-                                        : "\nLine     Amps in         Amps other end");
+    E.file("%s", E.traits.amps_heading);
     for (int L = 1; L <= E.NLIN; ++L) E.file("\n %3d %12.3f %12.3f ", L, E.AMPF[L], E.AMPT[L]);
   }
 
   double Psl = 0, Qsl = 0;
-  for (int k = 1; k <= n; ++k) {
-    if (E.CONN[n][k] == 0) continue;
-    const double t = static_cast<double>(E.THETA[n]) - E.THETA[k];
-    const double VV = static_cast<double>(E.EC[n]) * E.EC[k];
-    Psl += VV * (E.G(n, k) * std::cos(t) + E.B(n, k) * std::sin(t));
-    Qsl += VV * (E.G(n, k) * std::sin(t) - E.B(n, k) * std::cos(t));
-  }
+  merged_injection(E, n, Psl, Qsl);
+  solved_regulated_q(E);
   const float P_sl = static_cast<float>(Psl), Q_sl = static_cast<float>(Qsl);
   E.PBUSPU[E.SLKORIG] = P_sl;
   E.QBUSPU[E.SLKORIG] = Q_sl;
   if (E.level(1)) E.file("\n  Slack bus Power  (p.u.) =%10.3f ", P_sl);
   c.PSLACK = P_sl;
   c.QSLACK = Q_sl;
-  if (E.level(0)) {
+  if (E.level(E.traits.final_level)) {
     plat::tprintf(" Slack bus Real Power(p.u.) = %10.3f\n", P_sl);
     plat::tprintf(" Slack bus Reactive(p.u.)nnn = %10.3f\n", Q_sl);
     if (E.traits.p_and_q_injections) {
@@ -171,7 +193,7 @@ void flow_results(FlowEngine& E) {
       for (int s = 1; s <= E.NBIN; ++s) E.file(" %12.3f", E.QBUSPU[s]);
       E.file("\n");
     } else {
-      E.file("\n Injections. p.u. Buses 1..NBIN \n");
+      E.file("%s", E.traits.injections_heading);
       for (int s = 1; s <= E.NBIN; ++s) E.file(" %12.3f", E.PBUSPU[s]);
       E.file("\n");
     }
@@ -179,7 +201,10 @@ void flow_results(FlowEngine& E) {
 
   double PL = Psl, QL = Qsl;
   for (int k = 1; k <= n - 1; ++k) PL += E.PMRG[k], QL += E.QMRG[k];
-  if (E.level(0)) {
+  // A regulated bus injects its solved Q, not the one specified.
+  for (int s = 1; s <= E.NBIN; ++s)
+    if (c.BUSREG[s] == 1) QL += c.QREG[s] - E.QBUSPU[s];
+  if (E.level(E.traits.final_level)) {
     E.file("\n  Network Real Losses (p.u.) = %12.3f", PL);
     E.file("\n  Network Reactive Loss (p.u.)= %12.3f", QL);
   }

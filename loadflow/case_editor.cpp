@@ -178,6 +178,16 @@ void CaseEditor::refuse_beyond(const char* what, int limit) {
   plat::getch();
 }
 
+void CaseEditor::refuse_line(const std::string& why) {
+  plat::cprintf("\r\n %s Hit any key to return to the case.", why.c_str());
+  plat::getch();
+}
+
+void CaseEditor::refuse_position(int typed) {
+  if (texts.capacity_refusal == CapacityRefusal::Silent) return;
+  plat::cprintf("\r\n Record %d is not in 1..%d: nothing changed.", typed, c.Ninj);
+}
+
 CaseName CaseEditor::fit_name(const std::string& typed, int length) const {
   return CaseName(std::string_view(typed).substr(0, static_cast<std::size_t>(length)));
 }
@@ -214,6 +224,11 @@ void CaseEditor::change_line(int n) {
   if (!buses_fit()) {  // the names would need a bus beyond the case's capacity
     put(c, n, before);
     refuse_beyond("buses", c.cap.buses);
+    return;
+  }
+  if (const std::string why = line_refusal(n); !why.empty()) {
+    put(c, n, before);
+    refuse_line(why);
     return;
   }
   case_changed();
@@ -282,6 +297,11 @@ void CaseEditor::add_line() {
     refuse_beyond("buses", c.cap.buses);
     return;
   }
+  if (const std::string why = line_refusal(n); !why.empty()) {
+    remove_line(n);
+    refuse_line(why);
+    return;
+  }
   case_changed();
   if (texts.add_new_bus == Question::Asked) new_bus();
 }
@@ -330,7 +350,10 @@ void CaseEditor::list_injections(SlackTrace trace) {
 bool CaseEditor::read_injection_position(int& m) {
   int typed = 0;
   plat::scan("%d", typed);
-  if (typed < 1 || typed > c.Ninj) return false;
+  if (typed < 1 || typed > c.Ninj) {
+    refuse_position(typed);
+    return false;
+  }
   m = typed;
   return true;
 }
@@ -372,6 +395,8 @@ void CaseEditor::change_injection() {
     case_changed();
     if (got >= 2) c.PINJ[m] = P;
     if (got >= 3) c.QINJ[m] = Q;
+  } else {
+    refuse_position(m);
   }
 }
 

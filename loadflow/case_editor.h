@@ -135,11 +135,19 @@ class CaseEditor {
   // Moving whole lines, with their line-end tables (to ends at Liin + i).
   void remove_line(int m);
   void append_line();
-  // The buses the lines name fit the case's capacity.
-  bool buses_fit() const;
+  // The buses the case names fit its capacity (a program whose other records name buses
+  // of their own counts those too).
+  virtual bool buses_fit() const;
+  // A program's reason not to store line n as just typed, or empty. A refused line stays
+  // as it was (a new one is dropped) and the reason is shown on the prompt row.
+  virtual std::string line_refusal(int /*n*/) const { return {}; }
   // A typed entry the capacity cannot take (what: "lines", "buses", "injection records"):
   // refused as texts.capacity_refusal says.
   void refuse_beyond(const char* what, int limit);
+  // A line refused by line_refusal: the reason on the prompt row, then a key.
+  void refuse_line(const std::string& why);
+  // A typed injection position outside 1..Ninj: with Refused the prompt row says so.
+  void refuse_position(int typed);
   // "%s %s %s" into line n's name and end names, each cut to the case's name length.
   void read_line_names(int n);
   // A typed name cut to `length` characters, as the name field of the record holds it.

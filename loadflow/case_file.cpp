@@ -137,7 +137,19 @@ void savecase(const NetworkCase& c, plat::TextFile& f, const CaseForm& form) {
     for (int k = 1; k <= c.Ninj; ++k)
       if (plat::same_name(c.INJNAME[k], c.Saveslk)) slack = k;
   write_base_record(f, {slack, c.Ninj, c.Vnominal, c.Sbase});
-  for (int k = 1; k <= c.Ninj; ++k) write_injection_record(f, {c.INJNAME[k], c.PINJ[k], c.QINJ[k]});
+  // After a solution the records hold what the solved network injects: the slack's P and
+  // Q and a regulated bus's Q are outcomes of the solution, not the values specified.
+  for (int k = 1; k <= c.Ninj; ++k) {
+    InjectionRecord r{c.INJNAME[k], c.PINJ[k], c.QINJ[k]};
+    const int bus = c.solved ? find_bus(c.busname, c.NBUSES, c.INJNAME[k].str()) : 0;
+    if (c.solved && k == slack && plat::same_name(c.INJNAME[k], c.Saveslk)) {
+      r.P = c.PSLACK * c.BSMW;
+      r.Q = c.QSLACK * c.BSMW;
+    } else if (bus != 0 && c.BUSREG[bus] == 1) {
+      r.Q = c.QREG[bus] * c.BSMW;
+    }
+    write_injection_record(f, r);
+  }
 }
 
 }  // namespace loadflow

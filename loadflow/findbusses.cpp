@@ -19,6 +19,7 @@ float start_voltage(const NetworkCase& c, const Numbering& how, int bus, int end
 }
 
 void trace_new_bus(NetworkCase& c, const Numbering& how, LineEnd which, int end) {
+  if (how.trace == NumberingTrace::Closing) return;
   const char* name = c.busname[c.NBUSES].c_str();
   const bool from = which == LineEnd::From;
   if (how.code == LineCode::Markers) {
@@ -36,6 +37,7 @@ void trace_new_bus(NetworkCase& c, const Numbering& how, LineEnd which, int end)
 }  // namespace
 
 void findbusses(NetworkCase& c, const Numbering& how) {
+  const bool per_bus = how.trace != NumberingTrace::Closing;
   const CaseName blank(" ");
   for (int j = 1; j <= c.cap.buses; ++j) c.busname[j] = blank;
   c.Trin = 0;
@@ -60,30 +62,36 @@ void findbusses(NetworkCase& c, const Numbering& how) {
       throw std::out_of_range("findbusses: more buses than the case can hold");
     c.MP1[L] = ends.from;
     c.MQ1[L] = ends.to;
-    plat::tprintf(" %3d frombus = %10s %3d tobus = %10s\n", c.MP1[L], c.frombus[i].c_str(), c.MQ1[L],
-                  c.tobus[i].c_str());
+    if (per_bus)
+      plat::tprintf(" %3d frombus = %10s %3d tobus = %10s\n", c.MP1[L], c.frombus[i].c_str(), c.MQ1[L],
+                    c.tobus[i].c_str());
   }
 
   for (int j = 1; j <= c.NBUSES; ++j) {
-    plat::tprintf("j= %3d bus = %10s  voltage = %7.4f p/u.\n", j, c.busname[j].c_str(), c.BUSV0[j]);
+    if (per_bus)
+      plat::tprintf("j= %3d bus = %10s  voltage = %7.4f p/u.\n", j, c.busname[j].c_str(), c.BUSV0[j]);
     if (how.slack == SlackBy::Position) continue;
     int result = plat::compare_nocase(c.Saveslk.str(), c.busname[j].str());
-    plat::tprintf("j= %3d result = %2d Saveslk = %10s  voltage = %7.4f p/u.\n", j, result, c.Saveslk.c_str(),
-                  c.BUSV0[j]);
+    if (per_bus)
+      plat::tprintf("j= %3d result = %2d Saveslk = %10s  voltage = %7.4f p/u.\n", j, result,
+                    c.Saveslk.c_str(), c.BUSV0[j]);
     if (result == 0) {
       c.Nslk = j;
       // A nominal voltage of 0 gives no per-unit slack voltage; the solve refuses it.
       c.V_REF = c.Vslack = c.Vnominal != 0.0f ? c.BUSV0[j] / c.Vnominal : 0.0f;
-      plat::tprintf("Slack = %10s\n", c.busname[j].c_str());
+      if (per_bus) plat::tprintf("Slack = %10s\n", c.busname[j].c_str());
     }
   }
-  for (int i = 1; i <= c.Liin; ++i)
+  for (int i = 1; i <= c.Liin && per_bus; ++i)
     if (how.trace == NumberingTrace::Dc)
       plat::tprintf("Line = %2d MP1 = %2d MQ1 = %2d %s %s\n", i, c.MP1[i], c.MQ1[i], c.frombus[i].c_str(),
                     c.tobus[i].c_str());
     else
       plat::tprintf("Line = %2d MP1 = %2d MQ1 = %2d\n", i, c.MP1[i], c.MQ1[i]);
-  plat::tprintf("NBUSES = %2d return from findbusses\n", c.NBUSES);
+  if (per_bus)
+    plat::tprintf("NBUSES = %2d return from findbusses\n", c.NBUSES);
+  else
+    plat::tprintf("NBUSES = %2d return from findbusses. V_REF = %7.5f\n", c.NBUSES, c.V_REF);
 }
 
 }  // namespace loadflow

@@ -16,6 +16,7 @@ enum class SlackBy {
 enum class NumberingTrace {
   PowerFlow,  // pflow, pflowpq: per new bus (with markers: BINTYPE and tcomp), per line, the slack search
   Dc,         // dcarea, dcflow: the starting voltages; the line list with the bus names
+  Closing,    // reiloss: only the closing line, with V_REF
 };
 
 // A program's numbering: its line codes (with Markers the regulated voltages tcomp of

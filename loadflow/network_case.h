@@ -76,6 +76,10 @@ struct NetworkCase : CommonData {
   BusTable<float> VMAG, VANG;                          // p.u., degrees
   LineTable<float> Pin, Qin, Pout, Qout;               // p.u., both ends counted into the line
   float PSLACK = 0, QSLACK = 0, PLOSS = 0, QLOSS = 0;  // p.u.
+  // A voltage-regulated bus's reactive injection is an outcome of the solution, not its
+  // specified Q: QREG[i] holds it (p.u.) where BUSREG[i] is 1.
+  BusTable<float> QREG;
+  BusTable<int> BUSREG;
   // The solution tables above hold a converged solution computed in this run.
   bool solved = false;
 };

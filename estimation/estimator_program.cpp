@@ -1,0 +1,306 @@
+#include "estimation/estimator_program.h"
+
+#include <cmath>
+#include <memory>
+
+#include "estimation/estdriver.h"
+#include "estimation/snapshot_screen.h"
+#include "estimation/switchslack.h"
+#include "loadflow/clearlineat.h"
+#include "loadflow/example_network.h"
+#include "loadflow/network_program.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/text.h"
+
+namespace estimation {
+
+namespace {
+
+using loadflow::clearlineat;
+
+// What the two estimators' dialogues say and do differently.
+struct DialogueForm {
+  const char* setup_heading;
+  const char* slack_prompt;
+  const char* eliminate;
+  bool line_voltages;  // the setup offers to remove the line-end voltages
+};
+const DialogueForm& dialogue_form(Variant v) {
+  static constexpr DialogueForm kStateEst{"\r\n Only %2d busses have injections measured (MW, MVAR):\n",
+                                          "\r\n Input the slack bus number from the above list: ",
+                                          "\r\n Do you want to eliminate ALL power injections from the",
+                                          true};
+  static constexpr DialogueForm kLineEst{
+      "\r\n The %2d busses with injections measured (MW, MVAR) are:\n",
+      "\r\n Input the slack bus number: ", "\r\n Do you want to eliminate ALL injections from the", false};
+  return v == Variant::lineest ? kLineEst : kStateEst;
+}
+
+bool yes(int key) {
+  return key == 'y' || key == 'Y';
+}
+
+struct Dialogue {
+  Snapshot& s;
+  std::unique_ptr<Estimator> est = std::make_unique<Estimator>();
+  const DialogueForm& form;
+  int row = 5;
+  int choice = 0;
+  int endchoice = 0;
+
+  void snapshot_screen();
+  void change_line(int n);
+  void setup();
+  void results();
+  void run() { estdriver(s, *est); }
+  int view();  // the end choice: 0 abort, 2 save, any other a menu choice next
+  int save_and_end();
+  loadflow::EditorExit choose(bool show);
+  bool run_before_save = false;
+  void bus_table_row(int i, const Name15& name, int entry, bool slack);
+};
+
+void Dialogue::snapshot_screen() {
+  row = snapshot_table(s.Nslk, {s.Liin, s.Linename, s.Pin, s.Qin, s.Pout, s.Qout, s.MP1, s.MQ1, s.busname});
+  plat::cputs("\r\n Enter: -2 for injections and setup, -1 to see State Estimator results,");
+  plat::cprintf("\r\n 0 to run&exit,   <=%2d to chng/delete a line data, >%2d to abort : ", s.Liin, s.Liin);
+  row += 4;
+}
+
+void Dialogue::change_line(int n) {
+  clearlineat(1, row + 2);
+  plat::cprintf("\r\n Change (c) or delete (d) line  %2d flows?  enter c/d : ", n);
+  const int key = plat::getch();
+  if (key == 'c' || key == 'C') {
+    float P = 0, Q = 0;
+    plat::cprintf("\r\nEnter MW, MVAR from bus %s , then return: ", s.busname[s.MP1[n]].c_str());
+    plat::scan("%f %f", P, Q);
+    s.Pin[n] = P * 1e6f;
+    s.Qin[n] = Q * 1e6f;
+    P = Q = 0;
+    plat::cprintf("\r\nEnter MW, MVAR to bus %s , then return: ", s.busname[s.MQ1[n]].c_str());
+    plat::scan("%f %f", P, Q);
+    s.Pout[n] = P * 1e6f;
+    s.Qout[n] = Q * 1e6f;
+    // As in the reading: a typed flow is measured, exactly 0 means not measured.
+    auto status = [&](float v, End e, Quantity q) {
+      s.MSTAT[line_status(n, e, q)] = v == 0 ? kExcluded : kAvailable;
+    };
+    status(s.Pin[n], FromEnd, MeasP);
+    status(s.Qin[n], FromEnd, MeasQ);
+    status(s.Pout[n], ToEnd, MeasP);
+    status(s.Qout[n], ToEnd, MeasQ);
+  } else if (key == 'd' || key == 'D') {
+    plat::cputs("\r\n For observability, there must be an injection at either end of the line.");
+    plat::cputs("\r\n If this is not the case, start over. Enter anything to continue. ");
+    plat::getch();
+    s.Pin[n] = s.Qin[n] = s.Pout[n] = s.Qout[n] = 0;
+    for (End e : {FromEnd, ToEnd})
+      for (Quantity q : {MeasP, MeasQ}) s.MSTAT[line_status(n, e, q)] = kExcluded;
+  }
+}
+
+void Dialogue::bus_table_row(int i, const Name15& name, int entry, bool slack) {
+  const bool known = entry != 0;
+  plat::cprintf("\r\n%2d   %s %7.4f %7.4f  %7.4f     %s\n", i, name.c_str(),
+                known ? s.PBUS[entry] / 1e6 : 0.0, known ? s.QBUS[entry] / 1e6 : 0.0,
+                known ? s.VBUS[entry] : 0.0f, slack ? "Slack Bus" : "   ");
+}
+
+void Dialogue::setup() {
+  clearlineat(1, row + s.Liin);
+  plat::cprintf(form.setup_heading, s.Ninj);
+  plat::cputs("\r\n #   name     MW     MVAR     V\n");
+  for (int i = 1; i <= s.NBUSES; ++i) bus_table_row(i, s.busname[i], data_entry(s, i), i == s.NBUSES);
+
+  plat::cputs("\r\n Do you want to change the slack bus?(Y/N): ");
+  if (yes(plat::getch())) {
+    plat::cputs(form.slack_prompt);
+    int typed = 0;
+    if (plat::scan("%d", typed) == 1 && typed >= 1 && typed <= s.NBUSES) {
+      s.Nslk = typed;
+      switchslack(s);
+      if (s.variant == Variant::lineest) {
+        s.V_REF = s.VBUS[data_entry(s, s.NBUSES)];
+        write_busname_dat(s);
+      }
+    } else {
+      plat::cprintf("\r\n Bus %d is not in the list 1..%d: the slack bus stays %s.", typed, s.NBUSES,
+                    s.busname[s.NBUSES].c_str());
+    }
+  }
+
+  plat::cputs("\r\n");
+  plat::cputs(form.eliminate);
+  plat::cputs("\r\n State Estimation computation ? (Y/N): ");
+  plat::discard_input();
+  if (yes(plat::getch())) {
+    for (int n = 1; n <= kBusStatus; ++n) s.MSTAT[n] = kExcluded;
+    for (int i = 1; i <= s.NBUSES; ++i) s.INJSTAT[i] = 0;
+  }
+
+  plat::cprintf("\r\n Sbase =%10.0f MW, Vbase = %7.0fkV\n", s.Sbase / 1e6, s.Vnominal);
+  plat::cputs("\r\n Do you want to change either Sbase or Vnominal?(Y/N):");
+  if (yes(plat::getch())) {
+    plat::cputs("\r\n Input new Sbase (MW)  space Vnominal (kV):");
+    float mw = 0, kv = 0;
+    const int got = plat::scan("%f %f", mw, kv);
+    if (got == 2 && mw > 0 && kv > 0 && plat::within_float_limit(mw * 1e6) && plat::within_float_limit(kv)) {
+      s.Sbase = mw * 1e6f;
+      s.Vnominal = s.Vbase = kv;
+      s.BSMW = s.Sbase / 1e6f;
+    } else {
+      plat::cputs("\r\n Sbase and Vnominal must both be above 0: the bases stay as they were.");
+    }
+  }
+
+  if (form.line_voltages) {
+    plat::clrscr();
+    clearlineat(1, 1);
+    plat::cprintf("\r\n The %2d lines have voltages measured (MV) as follows:\n", s.Liin);
+    plat::cputs("\r\n #   Linename     Vfrom(p.u.)    Vto(p.u.)\n");
+    for (int i = 1; i <= s.Liin; ++i)
+      plat::cprintf("\r\n%2d   %s    %7.4f         %7.4f\n", i, s.Linename[i].c_str(), s.Vfrom[i], s.Vto[i]);
+    plat::cputs("\r\n Do you want to remove all line measured voltages from the S.E.? (Y/N): ");
+    if (yes(plat::getch()))
+      for (int l = 1; l <= CommonData::MAX_L; ++l)
+        for (End e : {FromEnd, ToEnd}) s.MSTAT[line_status(l, e, MeasV)] = kExcluded;
+  }
+
+  plat::cputs("\r\n");
+  plat::cputs("\r\nA summary of the State Estimation is the file pwr_sys.est");
+  s.STEST = 0.1f;
+  plat::cprintf("\r\nThe standard deviation threshold for bad data detection is  =%7.4f", s.STEST);
+  plat::cputs("\r\n Change this threshold for your test?(Y/N): ");
+  if (yes(plat::getch())) {
+    plat::cputs("\r\n Input the new value for the standard deviation: ");
+    plat::scan("%f", s.STEST);
+  }
+
+  s.WEDIT = 0;
+  plat::cputs("\r\n");
+  plat::cputs("\r\nAll weighting functions are W=R=1.0 as a default. ");
+  plat::cputs("\r\n Do you want to change the weights for your measurements?(Y/N): ");
+  if (yes(plat::getch())) s.WEDIT = 1;
+}
+
+void Dialogue::results() {
+  clearlineat(1, row + s.Liin);
+  plat::cprintf("\r\n The %2d busses with injections measured (MW, MVAR) are:\n", s.Ninj);
+  plat::cputs("\r\n #   name     MW     MVAR     V\n");
+  // Each record beside its own bus's values; the reference bus stands last.
+  for (int k = 1; k <= s.Ninj; ++k) {
+    const int entry = record_entry(s, k);
+    bus_table_row(k, s.INJNAME[k], entry, entry != 0 && entry == data_entry(s, s.NBUSES));
+  }
+  s.STEST = 0.1f;
+  plat::cprintf("\r\nStandard deviation for bad data test = %7.4f", s.STEST);
+  plat::cputs("\r\nA summary of the State Estimation is the file pwr_sys.est");
+  plat::cputs("\r\nEnter anything to see State Estimator results : ");
+  plat::getch();
+}
+
+int Dialogue::view() {
+  for (;;) {
+    plat::textcolor(plat::LIGHTGREEN);
+    plat::textbackground(plat::BLUE);
+    plat::clrscr();
+    row = 5;
+    const std::optional<std::string> text = plat::read_text("pwr_sys.est");
+    if (!text) {
+      plat::cputs("Cannot open pwr_sys.est file.\n");
+      plat::exit_program(1);
+    }
+    page_report(*text);
+    plat::cputs(kRule);
+    plat::cputs("\r\n");
+    plat::cputs("\r\n Enter 0 to abort, 1 to view again, 2 to save solution in stat_est.sss: ");
+    row += 3;
+    plat::scan("%d", endchoice);
+    if (endchoice != 1) return endchoice;  // 1 views the report again
+  }
+}
+
+int Dialogue::save_and_end() {
+  if (run_before_save) run();
+  save_estimate(s, *est);
+  plat::leave_console();
+  return 0;
+}
+
+// Menu choices until one leads to a run: the setup or the results (a run and the viewer
+// follow), or 0 (a run and the save).
+loadflow::EditorExit Dialogue::choose(bool show) {
+  for (;;) {
+    if (show) snapshot_screen();
+    show = true;
+    plat::discard_input();
+    if (plat::scan("%d", choice) != 1) continue;
+    if (choice > s.Liin) plat::exit_program(0);
+    if (choice <= -2) {
+      setup();
+      return loadflow::EditorExit::Solve;
+    }
+    if (choice == -1) {
+      results();
+      return loadflow::EditorExit::Solve;
+    }
+    if (choice == 0) {
+      clearlineat(1, row + 2);
+      run_before_save = true;
+      return loadflow::EditorExit::Save;
+    }
+    change_line(choice);
+  }
+}
+
+void write_example(plat::TextFile& f) {
+  auto c = std::make_unique<loadflow::NetworkCase>();
+  loadflow::write_example_network(*c, f);
+}
+
+}  // namespace
+
+void page_report(const std::string& text) {
+  plat::cputs("\r\nEach keyboard enter reads a line of PWR_SYS.EST. The results:\r\n");
+  plat::getch();
+  std::size_t pos = 0;
+  for (int line = 1; line <= 200; ++line) {
+    for (int c = 1; c <= 100; ++c) {
+      const char ch = pos < text.size() ? text[pos++] : ' ';
+      plat::cprintf("%c", ch);
+      if (ch == '$') return;
+      if (ch == '\n') {
+        plat::cputs("\r");
+        break;
+      }
+    }
+    plat::getch();
+  }
+}
+
+int estimator_main(Variant v) {
+  plat::textmode_c80();
+  plat::normal_cursor();
+  plat::clrscr();
+  plat::tprintf("The data file is : %15s \n", kSnapshotFile);
+  plat::tprintf("State Estimation for snapshot in %s\n", kSnapshotFile);
+  const plat::LoadedCase lc = plat::load_case_file(
+      {kSnapshotFile, write_example, "Cannot open p_flow.sss file, or it is not present.\n"});
+  auto s = std::make_unique<Snapshot>();
+  s->variant = v;
+  read_snapshot(*s, lc.text, kSnapshotFile);
+  switchslack(*s);
+  write_busname_dat(*s);
+
+  Dialogue d{*s, std::make_unique<Estimator>(), dialogue_form(v)};
+  return loadflow::run_network_program({[&] { return d.choose(true); }, [&] { return d.choose(false); },
+                                        [&] {
+                                          d.run();
+                                          return true;
+                                        },
+                                        [&] { return d.view(); }, [&] { return d.save_and_end(); }});
+}
+
+}  // namespace estimation

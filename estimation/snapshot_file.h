@@ -1,0 +1,46 @@
+// The records of p_flow.sss as the snapshot programs take them (14-character names, up
+// to 52 lines and 21 buses or injection records), and the estimators' bus numbering
+// that both the estimators and snapedit apply to them.
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+#include "estimation/snapshot.h"
+#include "loadflow/case_records.h"
+#include "platform/files.h"
+
+namespace estimation {
+
+using loadflow::InjectionRecord;
+using loadflow::LineRecord;
+
+inline constexpr int kNameLength = static_cast<int>(Name15::max_length);
+inline constexpr loadflow::Capacity kSnapshotCapacity{CommonData::MAX_L, CommonData::MAX_B, kMaxInjections,
+                                                      kNameLength, kNameLength};
+
+struct SnapshotFile {
+  loadflow::CaseHeader header;
+  LineTab<LineRecord> lines;
+  loadflow::BaseRecord base;  // Nslk: the position of the reference's injection record
+  InjTab<InjectionRecord> injections;
+};
+
+// Reads header, line records, base record and injection records; a text that does not
+// fit the layout or the capacities is refused (plat::FileFormatError) naming the file,
+// the record and the field. `in` stays usable to refuse a record on other grounds.
+SnapshotFile read_snapshot_file(plat::FieldReader& in);
+
+// The estimators' bus numbering of line record i: each end's name is looked up among
+// the buses numbered before this record (letter case aside), and a new one becomes bus
+// NBUSES + 1, from end first; on_new(end, bus) runs right after a bus is added. A 22nd
+// bus is refused through `in`.
+void number_line_ends(plat::FieldReader& in, int i, const LineRecord& r, BusTab<Name15>& busname, int& NBUSES,
+                      int& MP1, int& MQ1, const std::function<void(End, int)>& on_new);
+
+// The bus named `name` among busname[1..NBUSES] (letter case aside), 0 when none is.
+inline int find_bus(const BusTab<Name15>& busname, int NBUSES, std::string_view name) {
+  return loadflow::find_bus(busname, NBUSES, name);
+}
+
+}  // namespace estimation

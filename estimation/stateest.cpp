@@ -1,0 +1,5 @@
+#include "estimation/estimator_program.h"
+
+int stateest_main() {
+  return estimation::estimator_main(estimation::Variant::stateest);
+}

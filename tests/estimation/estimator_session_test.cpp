@@ -1,0 +1,265 @@
+// Whole sessions of stateest and lineest: in-process with a script of keys and answers,
+// and once per program through the real executable on a pipe.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "estimation/estdriver.h"
+#include "estimation/estimator_program.h"
+#include "loadflow/case_file.h"
+#include "platform/console.h"
+#include "tests/estimation/snapshot_texts.h"
+#include "tests/harness/session.h"
+
+int stateest_main();
+int lineest_main();
+
+namespace {
+
+bool has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// Keys for the viewer: its first key and one per screen line; spare ones are blank
+// lines that the end choice's number skips.
+const std::string kView = std::string(120, '\n');
+// Setup answered no to every question (stateest asks six, lineest five).
+const std::string kSetupNo = "nnnnnn";
+const std::string kSetupNoLineest = "nnnnn";
+
+}  // namespace
+
+TEST(EstimatorSession, RunAndSaveReadsBackAsANetworkCase) {
+  struct Program {
+    int (*main)();
+    const char* name;
+  } programs[] = {{stateest_main, "stateest"}, {lineest_main, "lineest"}};
+  for (const Program& p : programs) {
+    SCOPED_TRACE(p.name);
+    const auto main = p.main;
+    harness::TempDir dir;
+    const plat::CapturedRun r = harness::run_session(main, "0\n");
+    ASSERT_EQ(r.status, 0) << r.errors;
+    EXPECT_TRUE(
+        has(r.trace, "The data file is :      p_flow.sss \nState Estimation for snapshot in p_flow.sss\n"));
+    EXPECT_TRUE(has(r.trace, "MAX_B =  21 MAX_L =  52 MAX_MEAS = 501\n"));
+    EXPECT_TRUE(has(r.trace, "S.E. CONVERGED  \n"));
+    EXPECT_TRUE(has(r.console, " Reference Bus =  5 \r\n") || has(r.console, " Reference Bus =  5 \n"));
+    const std::string saved = harness::read_text("stat_est.sss");
+    EXPECT_TRUE(has(saved, "\n  5   6  138.00 100000000.00\n"));
+    EXPECT_TRUE(has(saved, "\n     TA138 171.1000 -57.3100\n"));
+    EXPECT_TRUE(has(saved, "\nThe best estimates are printed below: BSMW =  100.000\n"));
+    EXPECT_TRUE(has(saved, " MAR138 V= 142.7000 kV, angle = 0.00000 deg Pin= "));
+    EXPECT_EQ(harness::read_text("pwr_sys.est").back(), '\n');
+
+    // pflow reads it as its case: the same network, the estimated voltages at the ends.
+    auto c = std::make_unique<loadflow::NetworkCase>();
+    plat::CaptureScope quiet;
+    loadflow::readcase(*c, saved, loadflow::CaseForm{});
+    EXPECT_EQ(c->Liin, 7);
+    EXPECT_EQ(c->Nslk, 5);
+    EXPECT_EQ(c->INJNAME[c->Nslk].str(), "MAR138");
+    EXPECT_FLOAT_EQ(c->R100[1], 1.39f);
+    EXPECT_FLOAT_EQ(c->Y100[3], 7.12f);
+    EXPECT_EQ(c->LINTYPE[3], 1);
+    EXPECT_NEAR(c->Vfrom[3], 142.7f, 1e-3f);  // the reference keeps its measured voltage
+  }
+}
+
+TEST(EstimatorSession, MenuChoicesAndLineEdits) {
+  harness::TempDir dir;
+  // Line 3 deleted, then Liin + 1 ends at once without a save.
+  plat::CapturedRun r = harness::run_session(stateest_main, "3\nd \n8\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_FALSE(harness::exists("stat_est.sss"));
+  EXPECT_TRUE(
+      has(r.screen.text(), " 3 TL13830     0.00    0.00    0.00   0.00             MAR138     TB138"));
+
+  // -7 acts as -2: the setup's questions, a run and the viewer; 2 saves.
+  r = harness::run_session(stateest_main, "-7\n" + kSetupNo + kView + "2\n");
+  EXPECT_EQ(r.status, 0) << r.errors;
+  EXPECT_TRUE(has(r.console, " Only  6 busses have injections measured (MW, MVAR):"));
+  EXPECT_TRUE(has(r.console, "The standard deviation threshold for bad data detection is  = 0.1000"));
+  EXPECT_TRUE(has(r.console, "Each keyboard enter reads a line of PWR_SYS.EST. The results:"));
+  EXPECT_TRUE(has(r.console, "************************* BUS SUMMARY"));
+  EXPECT_TRUE(harness::exists("stat_est.sss"));
+
+  // A deleted line's four flows leave the run; typed in again with c they count again.
+  auto measurements = [](const std::string& script) {
+    harness::run_session(stateest_main, script);
+    const std::string report = harness::read_text("pwr_sys.est");
+    return report.substr(0, report.find('\n'));
+  };
+  const std::string all = measurements("0\n");
+  EXPECT_EQ(all, " Number of measurements =  54");
+  EXPECT_EQ(measurements("3\nd 0\n"), " Number of measurements =  50");
+  EXPECT_EQ(measurements("3\nd 3\nc29.7 -10.1\n-27.35 8.02\n0\n"), all);
+}
+
+TEST(EstimatorSession, SetupChoicesHoldForLaterRunsButTheThresholdDoesNot) {
+  harness::TempDir dir;
+  // First setup: bases 50 MW and 138 kV, threshold 5; a number other than 0, 1, 2 after
+  // the viewer reads the next choice at once: a second setup.
+  const plat::CapturedRun r = harness::run_session(
+      stateest_main, "-2\nnny50 138\nny5\nn" + kView + "9\n-2\n" + kSetupNo + kView + "0\n");
+  EXPECT_EQ(r.status, 0) << r.errors;
+  const std::size_t second = r.console.rfind(" Sbase =");
+  ASSERT_NE(second, std::string::npos);
+  EXPECT_EQ(r.console.substr(second, 40), " Sbase =        50 MW, Vbase =     138kV");
+  EXPECT_TRUE(has(r.console.substr(second), "detection is  = 0.1000"));
+  EXPECT_FALSE(harness::exists("stat_est.sss"));
+
+  // What each setup answer removes from the 54 measurements of the example.
+  struct Case {
+    std::string answers;
+    int measurements;
+  } cases[] = {
+      {"nnnnnn", 54},
+      {"nynnnn", 38},  // every injection
+      {"nnnynn", 40},  // every line-end voltage
+  };
+  for (const Case& c : cases) {
+    harness::run_session(stateest_main, "-2\n" + c.answers + kView + "0\n");
+    EXPECT_TRUE(has(harness::read_text("pwr_sys.est"),
+                    plat::format(" Number of measurements = %3d\n", c.measurements)))
+        << c.answers;
+  }
+}
+
+TEST(EstimatorSession, TypedSlackBusAndBases) {
+  struct Case {
+    int (*main)();
+    std::string setup;  // up to the bases question
+    std::string shown;
+    std::string busname_dat_last;
+  } cases[] = {
+      {stateest_main, "y9\nnyx\n", " Bus 9 is not in the list 1..6: the slack bus stays MAR138.", "MAR138"},
+      {stateest_main, "y2\nny0 138\n", " Sbase and Vnominal must both be above 0", "LNL138"},
+      {lineest_main, "y2\nnn", "", "LNL138"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setup);
+    harness::TempDir dir;
+    const bool state = c.main == stateest_main;
+    const std::string rest = state ? "nnn" : "nn";
+    const plat::CapturedRun r = harness::run_session(c.main, "-2\n" + c.setup + rest + kView + "2\n");
+    EXPECT_EQ(r.status, 0) << r.errors;
+    EXPECT_TRUE(has(r.console, c.shown)) << r.console;
+    const std::string names = harness::read_text("busname.dat");
+    EXPECT_EQ(names.substr(names.size() - 21), plat::format("   6 %15s\n", c.busname_dat_last.c_str()));
+    // The saved case names the new reference by its injection record, and every record
+    // keeps its own bus's values.
+    const std::string saved = harness::read_text("stat_est.sss");
+    EXPECT_TRUE(has(saved, c.busname_dat_last == "LNL138" ? "\n  2   6  138.00 100000000.00\n"
+                                                          : "\n  5   6  138.00 100000000.00\n"));
+    EXPECT_TRUE(has(saved, "\n    MAR138 -7.6000  5.7000\n"));
+    EXPECT_TRUE(has(saved, "\n    LNL138 -37.3000  0.1000\n"));
+    EXPECT_TRUE(has(saved, plat::format(" %s V= ", c.busname_dat_last.c_str())));
+  }
+}
+
+TEST(Setweights, PagesOfTen) {
+  struct Case {
+    int NM;
+    std::string keys;
+    std::vector<std::string> headings;
+    int changed;  // W[changed] typed as 7
+  } cases[] = {
+      {23,
+       "nknky1\n2\n7\nn",
+       {"Measurements  1 to 10 are as follows:", "Measurements 11 to 20 are as follows:",
+        "The last  3 measurements are as follows:", "Please enter  3 weights, each followed by enter : "},
+       23},
+      {20,
+       "y1\n1\n1\n1\n1\n1\n1\n1\n1\n7\nknkn",
+       {"Measurements  1 to 10 are as follows:", "Please type 10 weights, each followed by the enter key : ",
+        "Measurements 11 to 20 are as follows:"},
+       10},
+  };
+  for (const Case& c : cases) {
+    auto m = std::make_unique<estimation::MeasurementTable>();
+    for (int k = 1; k <= c.NM; ++k) {
+      m->W[k] = 1.0f;
+      m->MB[k] = m->ME[k] = 1;
+      m->MT[k] = 1;
+    }
+    plat::CaptureScope cap(c.keys);
+    estimation::setweights(*m, c.NM);
+    for (const std::string& h : c.headings) EXPECT_TRUE(has(cap.console(), h)) << c.NM << ": " << h;
+    EXPECT_EQ(has(cap.console(), "The last "), c.NM % 10 != 0);
+    EXPECT_EQ(m->W[c.changed], 7.0f);
+    EXPECT_EQ(m->W[c.changed - 1], c.NM == 23 ? 2.0f : 1.0f);
+  }
+}
+
+TEST(PageReport, PiecesOfAHundredAndTheDollarEnd) {
+  const std::string long_line(150, 'x');
+  plat::CaptureScope cap("kabcz");
+  estimation::page_report("one\n" + long_line + "\n$\nnever shown\n");
+  // Keys: the first, then one each for "one", the two pieces of the long line and the
+  // line feed that ends it; "$" stops without a wait.
+  EXPECT_TRUE(has(cap.console(), "one\n" + std::string(100, 'x') + std::string(50, 'x') + "\n$"));
+  EXPECT_FALSE(has(cap.console(), "never"));
+  EXPECT_EQ(plat::getch(), 'z');
+}
+
+TEST(EstimatorProgram, RealExecutablesRunSaveAndRefuseADamagedSnapshot) {
+  for (const char* program : {"stateest", "lineest"}) {
+    SCOPED_TRACE(program);
+    harness::TempDir dir;
+    harness::ProcessResult r = harness::run_program(program, "-1\nk" + kView + "2\n", dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(has(r.out, "S.E. CONVERGED  \n"));
+    EXPECT_TRUE(has(r.err, "Standard deviation for bad data test =  0.1000"));
+    EXPECT_TRUE(has(harness::read_text("stat_est.sss"), "The best estimates are printed below"));
+
+    harness::TempDir damaged;
+    harness::write_file("p_flow.sss",
+                        "  1   0\n  1 L1  1  1 1 -1 -1 A B 0 0 1 1 138 138\n  1 1 138 1e8\nA 1 1\n");
+    r = harness::run_program(program, "0\n", damaged.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(has(r.out, "p_flow.sss: line record 1: R, X: no series impedance to estimate with"));
+    EXPECT_FALSE(harness::exists("busname.dat"));
+    EXPECT_FALSE(harness::exists("pwr_sys.est"));
+  }
+}
+
+int pflow_main();
+int snapedit_main();
+
+// pflow solves and saves the example, stateest estimates it; snapedit's noise moves the
+// estimate, which still converges.
+TEST(EstimatorSession, PflowSnapshotThenNoiseFromSnapedit) {
+  harness::TempDir dir;
+  ASSERT_EQ(harness::run_session(pflow_main, "-2\nnnkkkkkk2\n").status, 0);
+  auto solved = std::make_unique<loadflow::NetworkCase>();
+  {
+    plat::CaptureScope quiet;
+    loadflow::readcase(*solved, harness::read_text("p_flow.sss"), loadflow::CaseForm{});
+  }
+  auto estimated_kV = [] {
+    auto c = std::make_unique<loadflow::NetworkCase>();
+    plat::CaptureScope quiet;
+    loadflow::readcase(*c, harness::read_text("stat_est.sss"), loadflow::CaseForm{});
+    return c;
+  };
+  plat::CapturedRun r = harness::run_session(stateest_main, "0\n");
+  ASSERT_EQ(r.status, 0) << r.errors;
+  EXPECT_TRUE(has(r.trace, "S.E. CONVERGED  \n"));
+  auto clean = estimated_kV();
+  for (int i = 1; i <= 7; ++i) {
+    EXPECT_NEAR(clean->Vfrom[i], solved->Vfrom[i], 2e-3) << i;  // the file's 3 decimals of kV
+    EXPECT_NEAR(clean->Vto[i], solved->Vto[i], 2e-3) << i;
+  }
+
+  ASSERT_EQ(harness::run_session(snapedit_main, "-3\ny\n.06\nn\nkkkkkk2\n").status, 0);
+  r = harness::run_session(stateest_main, "0\n");
+  ASSERT_EQ(r.status, 0) << r.errors;
+  EXPECT_TRUE(has(r.trace, " SOL. CONVERGED IN "));
+  auto noisy = estimated_kV();
+  double moved = 0;
+  for (int i = 1; i <= 7; ++i) moved = std::max(moved, std::abs(double(noisy->Vfrom[i]) - clean->Vfrom[i]));
+  EXPECT_GT(moved, 1e-3);
+  EXPECT_LT(moved, 0.03 * 142.7);  // within the widest factor of one reading
+}
