@@ -16,11 +16,9 @@ std::function<EditorExit()> editor_menu_choice(CaseEditor& editor) {
   return [&editor] { return editor.dispatch(plat::menu_choice([] {})); };
 }
 
-int end_choice() {
-  static constexpr const char* prompt =
-      "\r\n Enter 0 to abort, 1 for a new case, 2 to save results in .sss: ";
+int end_choice(const char* prompt) {
   plat::cputs(prompt);
-  return plat::menu_choice([] { plat::cputs(prompt); });
+  return plat::menu_choice([prompt] { plat::cputs(prompt); });
 }
 
 int run_network_program(const ProgramSteps& steps) {

@@ -16,8 +16,9 @@ std::size_t occurrences(const std::string& text, const std::string& part) {
 }
 
 struct MenuTypo {
+  const char* before;  // a pflow session that makes the program's snapshot, or nullptr
   const char* program;
-  const char* script;  // keys and answers, the typo among them
+  std::string script;  // keys and answers, the typo among them
   const char* again;   // what the typo brings back
   std::size_t times;   // how often `again` is on the console in the whole session
   const char* file;    // the file the number after the typo writes, and what it holds
@@ -31,32 +32,43 @@ const char* const kEndPrompt = " Enter 0 to abort, 1 for a new case, 2 to save r
 const MenuTypo kTypos[] = {
     // The case screen: "x" would have saved and left; now the screen comes again and
     // -2 solves. The end choice 2 saves the solved case.
-    {"pflow", "x\n-2\nnnkkkkkk2\n", kEditorPrompt, 2, "p_flow.sss", "Slack bus inj ="},
-    {"pflowpq", "x\n-2\nnnkkkkkk2\n", kEditorPrompt, 2, "p_flow.sss", "Slack bus inj ="},
-    {"dcarea", "junk\n-2\nnn1234562\n", " 0 for EXIT,   <= 7 to chng/delete a line", 2, "dc_area.sss",
-     "Slack bus inj ="},
-    {"dcflow", "?\n-2\nnn1232\n", kDcEditorPrompt, 2, "dc_flow.sss", "Slack bus inj ="},
+    {nullptr, "pflow", "x\n-2\nnnkkkkkk2\n", kEditorPrompt, 2, "p_flow.sss", "Slack bus inj ="},
+    {nullptr, "pflowpq", "x\n-2\nnnkkkkkk2\n", kEditorPrompt, 2, "p_flow.sss", "Slack bus inj ="},
+    {nullptr, "dcarea", "junk\n-2\nnn1234562\n", " 0 for EXIT,   <= 7 to chng/delete a line", 2,
+     "dc_area.sss", "Slack bus inj ="},
+    {nullptr, "dcflow", "?\n-2\nnn1232\n", kDcEditorPrompt, 2, "dc_flow.sss", "Slack bus inj ="},
     // The end prompt of the result pages: "x" would have aborted (pflow) or read a menu
     // choice (dcflow); now the prompt comes again and 2 saves.
-    {"pflow", "-2\nnnkkkkkkx\n2\n", kEndPrompt, 2, "p_flow.sss", "Slack bus inj ="},
-    {"dcflow", "-2\nnn123y\n2\n", kEndPrompt, 2, "dc_flow.sss", "Slack bus inj ="},
+    {nullptr, "pflow", "-2\nnnkkkkkkx\n2\n", kEndPrompt, 2, "p_flow.sss", "Slack bus inj ="},
+    {nullptr, "dcflow", "-2\nnn123y\n2\n", kEndPrompt, 2, "dc_flow.sss", "Slack bus inj ="},
     // A menu choice over the result page (after another end number): what is not a
     // number is passed over, and 0 saves the solved case.
-    {"pflow", "-2\nnnkkkkkk5\nx\n0\n", kEndPrompt, 1, "p_flow.sss", "Slack bus inj ="},
+    {nullptr, "pflow", "-2\nnnkkkkkk5\nx\n0\n", kEndPrompt, 1, "p_flow.sss", "Slack bus inj ="},
     // unitcommit's end prompt: "x" would have left without the schedule.
-    {"unitcommit", "kx\n2\n", " Enter 0 to exit, enter 2 to save results in ucomt.sss : ", 2, "ucomt.sss",
-     "UNIT COMMITMENT SOLUTION"},
+    {nullptr, "unitcommit", "kx\n2\n", " Enter 0 to exit, enter 2 to save results in ucomt.sss : ", 2,
+     "ucomt.sss", "UNIT COMMITMENT SOLUTION"},
     // The line-model programs' item menus: their invalid-item message, a key, the
     // screen again; 0 then y saves.
-    {"lineimp", "x\nk0\nytitle\n", "Error: invalid input item. Hit any key to continue.", 1, "l_param.sss",
-     "title"},
-    {"yabc2y012", "x\nk0\ny", "Error: invalid input item. Hit any key to continue.", 1, nullptr, nullptr},
+    {nullptr, "lineimp", "x\nk0\nytitle\n", "Error: invalid input item. Hit any key to continue.", 1,
+     "l_param.sss", "title"},
+    // The end prompts of the reduction and estimation programs.
+    {nullptr, "reiloss", "-2\nnnnkkkkkkx\n2\n", "2 to save results in rei.sss: ", 2, "rei.sss",
+     "Slack bus inj ="},
+    {nullptr, "stateest", "-2\nnnnnnn" + std::string(120, '\n') + "x\n2\n",
+     "2 to save solution in stat_est.sss: ", 2, "stat_est.sss", "  7   0"},
+    {"-2\nnnkkkkkk2\n", "snapedit", "-3\ny\n.06\nn\nkkkkkkx\n2\n", "2 to save results in p_flow.sss: ", 2,
+     "p_flow.sss", "     LNLTAP  0.0000   0.0000 deg."},
+    {nullptr, "yabc2y012", "x\nk0\ny", "Error: invalid input item. Hit any key to continue.", 1, nullptr,
+     nullptr},
 };
 
 TEST(MenuTypo, ANonNumberAtEveryKindOfMenuChoosesNothing) {
   for (const MenuTypo& t : kTypos) {
-    SCOPED_TRACE(std::string(t.program) + " with " + t.script);
+    SCOPED_TRACE(t.program + (" with " + t.script));
     harness::TempDir dir;
+    if (t.before) {
+      ASSERT_EQ(harness::run_program("pflow", t.before, dir.path()).status, 0);
+    }
     harness::ProcessResult r = harness::run_program(t.program, t.script, dir.path());
     EXPECT_EQ(r.status, 0) << r.err.substr(r.err.size() > 600 ? r.err.size() - 600 : 0);
     EXPECT_EQ(occurrences(r.err, t.again), t.times);
