@@ -16,6 +16,7 @@
 #include <stdexcept>
 
 #include "platform/files.h"
+#include "platform/printf_format.h"
 #include "platform/text.h"
 
 namespace plat {
@@ -39,6 +40,7 @@ struct ConsoleState {
   std::string trace, console, errors;  // Capture
   std::string held_trace;              // Terminal with standard output on a terminal
   bool hold_trace = false;
+  bool drop_trace = false;          // Capture: trace lines go nowhere
   bool plain_at_line_start = true;  // Plain: the console's text on standard error ends a line
   // terminal
   int tty_out = -1;
@@ -302,17 +304,26 @@ void enter_screen() {
 }
 
 // ---- console text ------------------------------------------------------------------------
+// Calls put(piece) for the text between the carriage returns.
+template <typename Put>
+void without_returns(std::string_view s, Put put) {
+  for (std::size_t start = 0; start < s.size();) {
+    std::size_t cr = s.find('\r', start);
+    if (cr == std::string_view::npos) cr = s.size();
+    if (cr > start) put(s.substr(start, cr - start));
+    start = cr + 1;
+  }
+}
+
 void console_text(std::string_view s) {
   g->screen.write(s);
   if (g->mode == Mode::Plain) {
-    std::string plain;
-    for (char c : s)
-      if (c != '\r') plain += c;
-    std::fwrite(plain.data(), 1, plain.size(), stderr);
-    if (!plain.empty()) g->plain_at_line_start = plain.back() == '\n';
+    without_returns(s, [](std::string_view piece) {
+      std::fwrite(piece.data(), 1, piece.size(), stderr);
+      g->plain_at_line_start = piece.back() == '\n';
+    });
   } else if (g->mode == Mode::Capture) {
-    for (char c : s)
-      if (c != '\r') g->console += c;
+    without_returns(s, [](std::string_view piece) { g->console.append(piece); });
   }
 }
 
@@ -536,24 +547,7 @@ void leave_console() {
 }
 
 std::string vformat(const char* fmt, va_list ap) {
-  va_list ap2;
-  va_copy(ap2, ap);
-  char small[512];
-  int n = std::vsnprintf(small, sizeof small, fmt, ap);
-  std::string s;
-  if (n < 0) {
-    va_end(ap2);
-    return s;
-  }
-  if (static_cast<std::size_t>(n) < sizeof small) {
-    s.assign(small, static_cast<std::size_t>(n));
-  } else {
-    s.resize(static_cast<std::size_t>(n) + 1);
-    std::vsnprintf(s.data(), s.size(), fmt, ap2);
-    s.resize(static_cast<std::size_t>(n));
-  }
-  va_end(ap2);
-  return s;
+  return printf_format(fmt, ap);
 }
 
 std::string format(const char* fmt, ...) {
@@ -574,6 +568,7 @@ int cprintf(const char* fmt, ...) {
 }
 
 void tputs(std::string_view s) {
+  if (g->drop_trace) return;
   if (g->mode == Mode::Capture)
     g->trace.append(s);
   else if (g->hold_trace)
@@ -583,6 +578,7 @@ void tputs(std::string_view s) {
 }
 
 int tprintf(const char* fmt, ...) {
+  if (g->drop_trace) return 0;
   va_list ap;
   va_start(ap, fmt);
   std::string s = vformat(fmt, ap);
@@ -755,6 +751,10 @@ static int guarded(int (*program_main)()) {
 int run(int (*program_main)()) {
   static ConsoleState real;
   g = &real;
+  // Into files and pipes the text goes in large writes, not one per line or per
+  // prompt; the console's text is flushed before every wait for input.
+  if (!isatty(1)) std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
+  if (!isatty(2)) std::setvbuf(stderr, nullptr, _IOFBF, 1 << 16);
   if (!start_terminal()) {
     g->mode = Mode::Plain;
   } else if (!user_accepts_small_terminal()) {
@@ -770,6 +770,7 @@ int run(int (*program_main)()) {
     // Ended as the signal's default action ends a program, once the traces are out.
     restore_terminal();
     flush_held_trace();
+    std::fflush(stderr);
     std::signal(i.signo, SIG_DFL);
     std::raise(i.signo);
     return 128 + i.signo;
@@ -792,7 +793,8 @@ struct CaptureScope::State {
   std::string input;
 };
 
-CaptureScope::CaptureScope(std::string_view input) : state_(new State) {
+CaptureScope::CaptureScope(std::string_view input, Traces traces) : state_(new State) {
+  state_->console.drop_trace = traces == Traces::Dropped;
   state_->input.assign(input);
   state_->console.mode = Mode::Capture;
   state_->console.script = state_->input;

@@ -128,7 +128,10 @@ CapturedRun run_captured(int (*program_main)(), std::string_view input);
 // instead of shown: for tests of routines that print or ask.
 class CaptureScope {
  public:
-  explicit CaptureScope(std::string_view input = "");
+  // Dropped: trace lines are neither formatted nor kept (benchmarks of the computing
+  // routines).
+  enum class Traces { Kept, Dropped };
+  explicit CaptureScope(std::string_view input = "", Traces traces = Traces::Kept);
   ~CaptureScope();
   CaptureScope(const CaptureScope&) = delete;
   CaptureScope& operator=(const CaptureScope&) = delete;
