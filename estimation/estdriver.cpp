@@ -1,5 +1,6 @@
 #include "estimation/estdriver.h"
 
+#include "estimation/snapshot_file.h"
 #include "estimation/switchslack.h"
 #include "loadflow/degrees.h"
 #include "platform/console.h"
@@ -93,13 +94,13 @@ void save_estimate(const Snapshot& s, const Estimator& est) {
   };
   plat::save_case_file("stat_est.sss", [&](plat::TextFile& f) {
     f.printf("%3d %3d\n", s.Liin, s.Trin);
-    // Each record as read (R, X, Y and LINTYPE), with the measured flows and the
-    // estimated end voltages.
+    // Each record as read (R, X, Y, LINTYPE and a marker), with the measured flows and
+    // the estimated end voltages.
     for (int i = 1; i <= s.Liin; ++i)
       f.printf("%3d %s  %3d   %6.3f %6.3f   %6.3f %6.3f  %s %s %6.3f %6.3f %6.3f %3d %7.3f %7.3f\n", i,
-               s.Linename[i].c_str(), i, s.Pin[i] / 1e6, s.Qin[i] / 1e6, s.Pout[i] / 1e6, s.Qout[i] / 1e6,
-               s.busname[s.MP1[i]].c_str(), s.busname[s.MQ1[i]].c_str(), s.R100[i], s.X100[i], s.Y100[i],
-               s.LINTYPEread[i], kV(s.MP1[i]), kV(s.MQ1[i]));
+               s.Linename[i].c_str(), saved_line_code(s.LINECODE[i], i), s.Pin[i] / 1e6, s.Qin[i] / 1e6,
+               s.Pout[i] / 1e6, s.Qout[i] / 1e6, s.busname[s.MP1[i]].c_str(), s.busname[s.MQ1[i]].c_str(),
+               s.R100[i], s.X100[i], s.Y100[i], s.LINTYPEread[i], kV(s.MP1[i]), kV(s.MQ1[i]));
     f.printf("%3d %3d %7.2f %7.2f\n", reference_record(s), s.Ninj, s.Vnominal, s.Sbase);
     for (int k = 1; k <= s.Ninj; ++k) {
       const int d = record_entry(s, k);

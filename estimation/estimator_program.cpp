@@ -63,6 +63,10 @@ struct Dialogue {
 
 void Dialogue::snapshot_screen() {
   row = snapshot_table(s.Nslk, {s.Liin, s.Linename, s.Pin, s.Qin, s.Pout, s.Qout, s.MP1, s.MQ1, s.busname});
+  if (s.variant == Variant::lineest && transformer_records(s) > 0) {
+    plat::cprintf("\r\n lineest models the %d transformer records as lines (no tap)", transformer_records(s));
+    ++row;
+  }
   plat::cputs("\r\n Enter: -2 for injections and setup, -1 to see State Estimator results,");
   plat::cprintf("\r\n 0 to run&exit,   <=%2d to chng/delete a line data, >%2d to abort : ", s.Liin, s.Liin);
   row += 4;

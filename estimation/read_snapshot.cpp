@@ -56,6 +56,7 @@ void convert_line(Snapshot& s, int i, const LineRecord& r) {
   s.X100[i] = r.X;
   s.Y100[i] = r.Y;
   s.LINTYPEread[i] = r.LINTYPE;
+  s.LINECODE[i] = r.code;
   s.Rpu[i] = r.R / 100;
   s.Xpu[i] = r.X / 100;
   if (s.variant == Variant::lineest || r.LINTYPE == 1) {
@@ -79,9 +80,7 @@ void check_snapshot(plat::FieldReader& in, const SnapshotFile& f, Variant v) {
     check_line(in, i, f.lines[i], v);
     number_line_ends(in, i, f.lines[i], names, n, from, to, {});
   }
-  in.record("base record");
-  if (!(f.base.Vnominal > 0)) in.fail("Vnominal", "must be above 0 kV");
-  if (!(f.base.Sbase > 0)) in.fail("Sbase", "must be above 0 VA");
+  check_bases(in, f.base);
   if (f.base.Nslk < 1 || f.base.Nslk > f.base.Ninj)
     in.fail("Nslk", "no injection record " + std::to_string(f.base.Nslk));
   if (find_bus(names, n, f.injections[f.base.Nslk].bus.str()) == 0)
@@ -90,6 +89,13 @@ void check_snapshot(plat::FieldReader& in, const SnapshotFile& f, Variant v) {
 }
 
 }  // namespace
+
+int transformer_records(const Snapshot& s) {
+  int n = 0;
+  for (int i = 1; i <= s.NLINES; ++i)
+    if (s.LINTYPEread[i] == 2) ++n;
+  return n;
+}
 
 void read_snapshot(Snapshot& s, const std::string& text, const std::string& file) {
   plat::FieldReader in(text, file);
@@ -100,7 +106,6 @@ void read_snapshot(Snapshot& s, const std::string& text, const std::string& file
   clear_tables(s);
   s.Liin = f.header.Liin;
   s.Trin = f.header.Trin;
-  int transformers = 0;
   for (int i = 1; i <= f.header.Liin; ++i) {
     const LineRecord& r = f.lines[i];
     plat::tprintf("%3d %s     %7.3f %7.3f    %7.3f %7.3f  %s %s %7.3f %7.3f %7.3f\n", r.number,
@@ -109,7 +114,6 @@ void read_snapshot(Snapshot& s, const std::string& text, const std::string& file
     s.NLINES += 1;
     plat::tprintf("indices %3d %3d %4.1f %4.1f \n", i, r.LINTYPE, r.Vfrom, r.Vto);
     convert_line(s, s.NLINES, r);
-    if (r.LINTYPE == 2) ++transformers;
     plat::tprintf("Line %2d name is : %s\n ", s.NLINES, s.Linename[s.NLINES].c_str());
     number_line_ends(in, i, r, s.busname, s.NBUSES, s.MP1[i], s.MQ1[i], [&](End e, int b) {
       const float kV = e == FromEnd ? r.Vfrom : r.Vto;
@@ -123,9 +127,9 @@ void read_snapshot(Snapshot& s, const std::string& text, const std::string& file
                       s.busname[b].c_str(), kV);
     });
   }
-  if (s.variant == Variant::lineest && transformers > 0)
-    plat::tprintf("lineest models the %d transformer records of %s as lines (no tap)\n", transformers,
-                  file.c_str());
+  if (s.variant == Variant::lineest && transformer_records(s) > 0)
+    plat::tprintf("lineest models the %d transformer records of %s as lines (no tap)\n",
+                  transformer_records(s), file.c_str());
 
   if (s.PRINT >= 1) {
     plat::tputs("\n");

@@ -25,6 +25,12 @@ using loadflow::clearlineat;
 constexpr float kW = 1e6f;
 constexpr float kNoFlow = 1.0e-4f;  // a typed 0 (W, var): small, but still a reading
 
+// Flows and injections are held in W and var by the estimators (and by snapedit, for the
+// flows): a value in MW or MVAR must stay within the float limit times 1e6.
+bool within_limit_in_W(double MW) {
+  return plat::within_float_limit(MW * kW);
+}
+
 struct SnapEdit {
   // ---- as read ----
   int Liin = 0, Trin = 0, NLINES = 0, NBUSES = 0;
@@ -65,6 +71,16 @@ float record_Q(const SnapEdit& e, int k) {
   return j == 0 ? e.injection[k].Q : e.QBUS[j];
 }
 
+// A flow of the file is held in W: its MW value times 1e6 must stay a float.
+void check_flows(plat::FieldReader& in, const SnapshotFile& f) {
+  for (int i = 1; i <= f.header.Liin; ++i) {
+    const LineRecord& r = f.lines[i];
+    in.record("line record " + std::to_string(i));
+    for (auto [MW, field] : {std::pair{r.Pin, "Pin"}, {r.Qin, "Qin"}, {r.Pout, "Pout"}, {r.Qout, "Qout"}})
+      if (!within_limit_in_W(MW)) in.fail(field, "out of range in W");
+  }
+}
+
 void read(SnapEdit& e) {
   plat::textmode_c80();
   plat::normal_cursor();
@@ -78,6 +94,8 @@ void read(SnapEdit& e) {
   }
   plat::FieldReader in(*text, kSnapshotFile);
   const SnapshotFile f = read_snapshot_file(in);
+  check_flows(in, f);
+  check_bases(in, f.base);
 
   e.NBUSES = 0;
   e.Trin = 0;
@@ -168,9 +186,11 @@ bool change_line(SnapEdit& e) {
       found = true;
       plat::cprintf("\r\n For line #%2d enter P,Q (MW,MVAR) line flow near bus %s: ", i, bus.c_str());
       float P = 0, Q = 0;
-      plat::scan("%f %f", P, Q);
+      const bool read = plat::scan("%f %f", P, Q) == 2;
       const float Pw = P == 0 ? kNoFlow : P * kW, Qw = Q == 0 ? kNoFlow : Q * kW;
-      if (plat::same_name(bus, e.busname[e.MP1[i]])) {
+      if (!read || !plat::within_float_limit(Pw) || !plat::within_float_limit(Qw)) {
+        refuse("P and Q must be numbers of at most 3.4e32 MW and MVAR: nothing changed.");
+      } else if (plat::same_name(bus, e.busname[e.MP1[i]])) {
         e.Pin[i] = Pw;
         e.Qin[i] = Qw;
       } else if (plat::same_name(bus, e.busname[e.MQ1[i]])) {
@@ -183,8 +203,14 @@ bool change_line(SnapEdit& e) {
     if (!found) refuse("No line is named " + line.str() + ": nothing changed.");
   } else if (key == 'd' || key == 'D') {
     plat::cputs("\r\nEnter name of the line to delete then return: ");
-    plat::scan("%s", e.dropped);
-    return true;
+    Name15 name;
+    plat::scan("%s", name);
+    for (int i = 1; i <= e.NLINES; ++i)
+      if (plat::same_name(name, e.Linename[i])) {
+        e.dropped = name;
+        return true;
+      }
+    refuse("No line is named " + name.str() + ": nothing dropped.");
   }
   return false;
 }
@@ -204,6 +230,12 @@ void type_reference(SnapEdit& e, const char* prompt) {
     plat::cprintf("\r\n Bus %d is not in 1..%d: the reference bus stays as it was.", typed, e.NBUSES);
 }
 
+// The base record holds Vnominal and Sbase with two decimals, and the reading refuses a
+// base that is not above 0: a typed base must still be above 0 as saved.
+bool base_saved_above_0(double v) {
+  return plat::within_float_limit(v) && std::stod(plat::format("%7.2f", v)) > 0;
+}
+
 void reference_and_bases(SnapEdit& e) {
   clearlineat(1, e.row + e.NLINES);
   plat::cprintf("\r\n The %2d busses with injections measured (MW, MVAR) are:\n", e.Ninj);
@@ -219,11 +251,13 @@ void reference_and_bases(SnapEdit& e) {
     float mw = 0, kv = 0;
     plat::scan("%f", mw);
     plat::scan("%f", kv);
-    if (mw > 0 && kv > 0 && plat::within_float_limit(mw * 1e6) && plat::within_float_limit(kv)) {
-      e.Sbase = mw * 1e6f;
+    const float Sbase = mw * 1e6f;
+    if (base_saved_above_0(Sbase) && base_saved_above_0(kv)) {
+      e.Sbase = Sbase;
       e.Vnominal = kv;
     } else {
-      plat::cputs("\r\n Sbase and Vnominal must both be above 0: the bases stay as they were.");
+      plat::cputs(
+          "\r\n Sbase and Vnominal must be at least 0.01 VA and 0.01 kV: the bases stay as they were.");
     }
   }
 }
@@ -238,11 +272,14 @@ void specified_injections(SnapEdit& e) {
     plat::cputs("\r\n Please enter bus number (space) MW (space) MVAR then return.");
     int b = 0;
     float P = 0, Q = 0;
-    if (plat::scan("%d %f %f", b, P, Q) == 3 && b >= 1 && b <= e.NBUSES) {
+    const int read = plat::scan("%d %f %f", b, P, Q);
+    if (read >= 1 && (b < 1 || b > e.NBUSES)) {
+      plat::cprintf("\r\n Bus %d is not in 1..%d: no injection changed.", b, e.NBUSES);
+    } else if (read < 3 || !within_limit_in_W(P) || !within_limit_in_W(Q)) {
+      plat::cputs("\r\n MW and MVAR must be numbers of at most 3.4e32: no injection changed.");
+    } else {
       e.PBUS[b] = P;
       e.QBUS[b] = Q;
-    } else {
-      plat::cprintf("\r\n Bus %d is not in 1..%d: no injection changed.", b, e.NBUSES);
     }
     plat::cputs("\r\n Do you want to change the reference bus designation ?(Y/N):");
     const int k2 = plat::getch();
@@ -261,10 +298,61 @@ float draw_factor(SnapEdit& e, int& n) {
 
 void write_line(plat::TextFile& f, const SnapEdit& e, int i, const char* fmt);
 
+// One noise run from n = 6: nine factors per line and two per bus, applied in place;
+// with `modata` the factors are traced and the noisy case written to it.
+void noise_run(SnapEdit& e, plat::TextFile* modata) {
+  int n = 6;
+  if (modata) plat::tprintf("Random no. init = %2d\n", n);
+  if (modata) modata->printf("%3d %3d\n", e.NLINES, e.Trin);
+  for (int i = 1; i <= e.NLINES; ++i) {
+    float* at[] = {&e.Pin[i], &e.Qin[i], &e.VBUS[e.MP1[i]], &e.Pout[i], &e.Qout[i], &e.VBUS[e.MQ1[i]]};
+    for (int k = 0; k < 6; ++k) {
+      const float factor = draw_factor(e, n);
+      if (modata && k == 0) plat::tprintf(" i= %2d Noise =%6.5f\n", i, factor);
+      if (modata && k > 0) plat::tprintf(k == 5 ? "   %5.4f\n" : "   %5.4f", factor);
+      *at[k] *= factor;
+    }
+    // Three more factors: the first is traced only, the others fall on the end buses'
+    // voltages once more.
+    float* again[] = {nullptr, &e.VBUS[e.MP1[i]], &e.VBUS[e.MQ1[i]]};
+    for (float* v : again) {
+      const float factor = draw_factor(e, n);
+      if (modata) plat::tprintf(" i= %2d Resis Noise =%6.5f\n", i, factor);
+      if (v) *v *= factor;
+    }
+    if (modata)
+      write_line(
+          *modata, e, i,
+          "%3d %s %3d      %10.8f %10.8f   %10.8f %10.8f  %s %s %12.9f %12.9f %12.9f %3d %7.3f %7.3f\n");
+  }
+  if (modata) modata->printf("%2d  %2d %7.4f %7.4f\n", e.reference, e.NBUSES, e.Vnominal, e.Sbase);
+  for (int i = 1; i <= e.NBUSES; ++i) {
+    float factor = draw_factor(e, n);
+    if (modata) plat::tprintf(" i= %2d Resis Noise =%6.5f p = %8.3f\n", i, factor, e.PBUS[i]);
+    e.PBUS[i] *= factor;
+    factor = draw_factor(e, n);
+    if (modata) plat::tprintf(" i= %2d Resis Noise =%6.5f\n", i, factor);
+    e.QBUS[i] *= factor;
+    if (modata) modata->printf("%s  %7.4f %7.4f\n", e.busname[i].c_str(), e.PBUS[i], e.QBUS[i]);
+  }
+}
+
+bool values_within_float_limit(const SnapEdit& e) {
+  for (int i = 1; i <= e.NLINES; ++i)
+    for (float v : {e.Pin[i], e.Qin[i], e.Pout[i], e.Qout[i]})
+      if (!plat::within_float_limit(v)) return false;
+  for (int i = 1; i <= e.NBUSES; ++i)
+    if (!plat::within_float_limit(e.VBUS[i]) || !within_limit_in_W(e.PBUS[i]) ||
+        !within_limit_in_W(e.QBUS[i]))
+      return false;
+  return true;
+}
+
 void noise(SnapEdit& e) {
   plat::discard_input();
   plat::cputs("\r\nDo you want to corrupt the power flow snapshot with noise?");
   plat::cputs("\r\nType Y for yes, N for no, then an enter. ");
+  const float level = e.noise;
   char c = ' ';
   plat::scan("%c", c);
   plat::cprintf("\r\nSelected the %c option", c);
@@ -288,44 +376,19 @@ void noise(SnapEdit& e) {
   plat::cprintf("\r\nSelected the %c option", first);
   if (first == 'b' || first == 'B') plat::cputs("\r\nPick a line flow or injection.");
 
+  // A run that would take a value past the float limit would show and save inf: it is
+  // tried on a copy first, silently, and refused whole.
+  auto trial = std::make_unique<SnapEdit>(e);
+  noise_run(*trial, nullptr);
+  if (!values_within_float_limit(*trial)) {
+    e.noise = level;
+    refuse("This noise takes a value beyond the float limit: nothing changed.");
+    return;
+  }
   plat::TextFile f;
   bool ok = f.open("modata.sss", plat::TextFile::Replace);
   if (ok) {
-    int n = 6;
-    plat::tprintf("Random no. init = %2d\n", n);
-    f.printf("%3d %3d\n", e.NLINES, e.Trin);
-    for (int i = 1; i <= e.NLINES; ++i) {
-      float* at[] = {&e.Pin[i], &e.Qin[i], &e.VBUS[e.MP1[i]], &e.Pout[i], &e.Qout[i], &e.VBUS[e.MQ1[i]]};
-      for (int k = 0; k < 6; ++k) {
-        const float factor = draw_factor(e, n);
-        if (k == 0)
-          plat::tprintf(" i= %2d Noise =%6.5f\n", i, factor);
-        else
-          plat::tprintf(k == 5 ? "   %5.4f\n" : "   %5.4f", factor);
-        *at[k] *= factor;
-      }
-      // Three more factors: the first is traced only, the others fall on the end buses'
-      // voltages once more.
-      float* again[] = {nullptr, &e.VBUS[e.MP1[i]], &e.VBUS[e.MQ1[i]]};
-      for (float* v : again) {
-        const float factor = draw_factor(e, n);
-        plat::tprintf(" i= %2d Resis Noise =%6.5f\n", i, factor);
-        if (v) *v *= factor;
-      }
-      write_line(
-          f, e, i,
-          "%3d %s %3d      %10.8f %10.8f   %10.8f %10.8f  %s %s %12.9f %12.9f %12.9f %3d %7.3f %7.3f\n");
-    }
-    f.printf("%2d  %2d %7.4f %7.4f\n", e.reference, e.NBUSES, e.Vnominal, e.Sbase);
-    for (int i = 1; i <= e.NBUSES; ++i) {
-      float factor = draw_factor(e, n);
-      plat::tprintf(" i= %2d Resis Noise =%6.5f p = %8.3f\n", i, factor, e.PBUS[i]);
-      e.PBUS[i] *= factor;
-      factor = draw_factor(e, n);
-      plat::tprintf(" i= %2d Resis Noise =%6.5f\n", i, factor);
-      e.QBUS[i] *= factor;
-      f.printf("%s  %7.4f %7.4f\n", e.busname[i].c_str(), e.PBUS[i], e.QBUS[i]);
-    }
+    noise_run(e, &f);
     ok = f.close();
   }
   if (!ok) {
@@ -334,13 +397,15 @@ void noise(SnapEdit& e) {
   }
 }
 
-// Line i's record with the snapshot's flows and bus voltages; R, X, Y and LINTYPE as
-// read, so that a transformer or phase shifter stays one.
+// Line i's record with the snapshot's flows and bus voltages; LINTYPE and a regulated-bus
+// marker as read, so that the power flow sees the same network.
 void write_line(plat::TextFile& f, const SnapEdit& e, int i, const char* fmt) {
   const LineRecord& r = e.record[i];
-  f.printf(fmt, i, e.Linename[i].c_str(), i, e.Pin[i] / kW, e.Qin[i] / kW, e.Pout[i] / kW, e.Qout[i] / kW,
-           e.busname[e.MP1[i]].c_str(), e.busname[e.MQ1[i]].c_str(), r.R, r.X, r.Y, r.LINTYPE,
-           e.VBUS[e.MP1[i]], e.VBUS[e.MQ1[i]]);
+  // R, X and Y are held in p.u. in single precision and written back from there.
+  const float Rpu = r.R / 100, Xpu = r.X / 100, Ypu = r.Y * 0.5f / 100;
+  f.printf(fmt, i, e.Linename[i].c_str(), saved_line_code(r.code, i), e.Pin[i] / kW, e.Qin[i] / kW,
+           e.Pout[i] / kW, e.Qout[i] / kW, e.busname[e.MP1[i]].c_str(), e.busname[e.MQ1[i]].c_str(),
+           100 * Rpu, 100 * Xpu, 200 * Ypu, r.LINTYPE, e.VBUS[e.MP1[i]], e.VBUS[e.MQ1[i]]);
 }
 
 // The end choice: 0 abort, 1 the screen again, 2 save, any other a menu choice next.
@@ -354,9 +419,10 @@ int modified_pages(SnapEdit& e) {
       "Flows, "
       "MW, MVAR in and out using %10s as the reference bus. ",
       e.reference == 0 ? "" : e.busname[e.reference].c_str());
+  // V in p.u. in double: a Vnominal near 0 would take it past the float range.
   for (int i = 1; i <= e.NBUSES; ++i) {
     plat::cprintf("\r\n Bus %10s V= %7.4f p.u. P,Q in =(%8.3f %8.3f)MW\r\n", e.busname[i].c_str(),
-                  e.VBUS[i] / e.Vnominal, e.PBUS[i], e.QBUS[i]);
+                  double{e.VBUS[i]} / e.Vnominal, e.PBUS[i], e.QBUS[i]);
     for (int k = 1; k <= e.NLINES; ++k) {
       if (e.MP1[k] == i)
         plat::cprintf("\r\n from %s    ( %7.4f    %7.4f ) to %s ( %7.4f  %7.4f)   MW,MVAR\r\n",

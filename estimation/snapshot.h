@@ -65,13 +65,14 @@ struct Snapshot : CommonData {
   // ---- per line, in the order of the line records ----
   // MP1, MQ1 (end bus numbers) and LINTYPE (1 line, 2 transformer) are CommonData's.
   LineTab<Name15> Linename;
-  LineTab<float> Pin, Qin, Pout, Qout;            // W, var, into the line at each end
-  LineTab<float> Iin, Iout;                       // A, with the sign of the end's real power
-  LineTab<float> Vfrom, Vto;                      // p.u.
-  LineTab<float> Rpu, Xpu;                        // p.u.; a stateest transformer's times its tap
-  LineTab<float> Ypu;                             // LINTYPE 1: half the charging, p.u.; 2: the tap
-  LineTab<float> R100, X100, Y100;                // R, X, Y of the record as read
-  LineTab<int> LINTYPEread;                       // the record's own LINTYPE (0, 1, 2)
+  LineTab<float> Pin, Qin, Pout, Qout;  // W, var, into the line at each end
+  LineTab<float> Iin, Iout;             // A, with the sign of the end's real power
+  LineTab<float> Vfrom, Vto;            // p.u.
+  LineTab<float> Rpu, Xpu;              // p.u.; a stateest transformer's times its tap
+  LineTab<float> Ypu;                   // LINTYPE 1: half the charging, p.u.; 2: the tap
+  LineTab<float> R100, X100, Y100;      // R, X, Y of the record as read
+  LineTab<int> LINTYPEread;             // the record's own LINTYPE (0, 1, 2)
+  LineTab<int> LINECODE;                // the record's line code: a regulated-bus marker 98, 99 or a number
   plat::Table<int, 2 * CommonData::MAX_L> LMEAS;  // 2i-1 from end, 2i to end: flows read
 
   // ---- per bus, in numbering (after the switch: estimation) order ----
@@ -99,5 +100,8 @@ struct Snapshot : CommonData {
 // text that does not fit the layout or the capacities ends the program with
 // plat::FileFormatError.
 void read_snapshot(Snapshot& s, const std::string& text, const std::string& file = "p_flow.sss");
+
+// The records read with LINTYPE 2; lineest models them as lines and says so.
+int transformer_records(const Snapshot& s);
 
 }  // namespace estimation

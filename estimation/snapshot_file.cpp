@@ -12,6 +12,12 @@ SnapshotFile read_snapshot_file(plat::FieldReader& in) {
   return f;
 }
 
+void check_bases(plat::FieldReader& in, const loadflow::BaseRecord& b) {
+  in.record("base record");
+  if (!(b.Vnominal > 0)) in.fail("Vnominal", "must be above 0 kV");
+  if (!(b.Sbase > 0)) in.fail("Sbase", "must be above 0 VA");
+}
+
 void number_line_ends(plat::FieldReader& in, int i, const LineRecord& r, BusTab<Name15>& busname, int& NBUSES,
                       int& MP1, int& MQ1, const std::function<void(End, int)>& on_new) {
   in.record("line record " + std::to_string(i));

@@ -31,6 +31,16 @@ struct SnapshotFile {
 // the record and the field. `in` stays usable to refuse a record on other grounds.
 SnapshotFile read_snapshot_file(plat::FieldReader& in);
 
+// The line code a saved record carries: a regulated-bus marker (98, 99) as read, so that
+// the power flow still regulates that bus, else the record's new position i.
+inline int saved_line_code(int code_read, int i) {
+  return code_read == 98 || code_read == 99 ? code_read : i;
+}
+
+// Refuses, through `in`, a base record whose Vnominal or Sbase is not above 0: voltages
+// in p.u. and powers in p.u. are divided by them.
+void check_bases(plat::FieldReader& in, const loadflow::BaseRecord& b);
+
 // The estimators' bus numbering of line record i: each end's name is looked up among
 // the buses numbered before this record (letter case aside), and a new one becomes bus
 // NBUSES + 1, from end first; on_new(end, bus) runs right after a bus is added. A 22nd

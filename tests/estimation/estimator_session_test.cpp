@@ -67,6 +67,29 @@ TEST(EstimatorSession, RunAndSaveReadsBackAsANetworkCase) {
   }
 }
 
+TEST(EstimatorSession, SavedEstimateKeepsRegulatedBusMarkers) {
+  harness::TempDir dir;
+  std::string text = texts::example_text();
+  const std::string from = "  5  Tl13838    5 ";
+  ASSERT_NE(text.find(from), std::string::npos);
+  text.replace(text.find(from), from.size(), "  5  Tl13838   98 ");
+  harness::write_file("p_flow.sss", text);
+  ASSERT_EQ(harness::run_session(stateest_main, "0\n").status, 0);
+  const std::string saved = harness::read_text("stat_est.sss");
+  EXPECT_TRUE(has(saved, "\n  5 Tl13838   98   43.200 -15.600 "));
+  EXPECT_TRUE(has(saved, "\n  6 TL13835A    6   92.800 "));
+}
+
+TEST(EstimatorSession, LineestSaysItModelsTransformersAsLines) {
+  harness::TempDir dir;
+  harness::write_file("p_flow.sss", texts::case_text({"1 T1 1 10 2 -10 -1.5 A B 0.5 10 1.05 2 138 139",
+                                                      "2 L2 2 5 1 -5 -1 B C 1 4 2 1 139 138"},
+                                                     "1 2 138 1e8", {"A 10 2", "C -5 -1"}, 1));
+  const std::string note = "lineest models the 1 transformer records as lines (no tap)";
+  EXPECT_TRUE(has(harness::run_session(lineest_main, "9\n").screen.text(), note));
+  EXPECT_FALSE(has(harness::run_session(stateest_main, "9\n").console, note));
+}
+
 TEST(EstimatorSession, MenuChoicesAndLineEdits) {
   harness::TempDir dir;
   // Line 3 deleted, then Liin + 1 ends at once without a save.

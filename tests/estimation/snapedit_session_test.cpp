@@ -142,6 +142,8 @@ TEST(SnapeditSession, NoiseFactorsFollowTheGenerator) {
   const std::string modata = harness::read_text("modata.sss");
   EXPECT_EQ(modata.substr(0, 8), "  7   0\n");
   EXPECT_TRUE(has(modata, "\n 5   6 138.0000 100000000.0000\n"));
+  // X of TL13831 through p.u. in single precision: 3.35f / 100 * 100 is 3.350000143.
+  EXPECT_TRUE(has(modata, " TA138 MAR138  0.460000008  3.350000143  2.256000042   1 "));
   auto c = read_back();
   EXPECT_NE(c->PinMW[2], -10.6f);
   EXPECT_NEAR(c->PinMW[2], -10.6f, 10.6f * 100 * level);
@@ -185,7 +187,7 @@ TEST(SnapeditSession, InjectionRecordsOutOfOrderKeepTheirOwnValues) {
 TEST(SnapeditSession, TransformerKeepsItsTypeAndTypedNumbersOutOfRangeChangeNothing) {
   harness::TempDir dir;
   const std::string text = texts::case_text(
-      {"1 T1 1 10 2 -10 -1.5 A B 0.5 10 1.05 2 138 139", "2 L2 2 5 1 -5 -1 B C 1 4 2 1 139 138"},
+      {"1 T1 1 10 2 -10 -1.5 A B 0.5 10 1.05 2 138 139", "2 L2 98 5 1 -5 -1 B C 1 4 2 1 139 138"},
       "1 2 138 1e8", {"A 10 2", "C -5 -1"}, 1);
   harness::write_file("p_flow.sss", text);
   const plat::CapturedRun r = harness::run_session(snapedit_main, "-2\nc9 1 1\ny0\nkkk1\n-1\ny7\nnkkk2\n");
@@ -196,6 +198,7 @@ TEST(SnapeditSession, TransformerKeepsItsTypeAndTypedNumbersOutOfRangeChangeNoth
   const std::string saved = harness::read_text("p_flow.sss");
   EXPECT_TRUE(has(
       saved, "  1 T1    1   10.000  2.000   -10.000 -1.500  A B  0.500 10.000  1.050   2 138.000 139.000\n"));
+  EXPECT_TRUE(has(saved, "\n  2 L2   98    5.000  1.000   -5.000 -1.000  B C "));  // B stays regulated
   EXPECT_TRUE(has(saved, "\n  1   2  138.00 100000000.00\nA 10.0000  2.0000\nC -5.0000 -1.0000\n"));
 }
 
@@ -221,4 +224,74 @@ TEST(SnapeditProgram, RealExecutableOnAPflowSnapshotAndItsFailures) {
   r = harness::run_program("snapedit", "0\n", empty.path());
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(has(r.out, "p_flow.sss: line record 1: Vto: missing (the file ends early)"));
+
+  const std::string zero_kV = "  1   0\n  1 L1  1  1 1 -1 -1 A B 1 1 1 1 138 138\n  1 1 0 1e8\nA 1 1\n";
+  harness::write_file("p_flow.sss", zero_kV);
+  r = harness::run_program("snapedit", "0\n", empty.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(has(r.out, "p_flow.sss: base record: Vnominal: must be above 0 kV"));
+  EXPECT_EQ(harness::read_text("p_flow.sss"), zero_kV);
+}
+
+TEST(SnapeditSession, HostileAnswersChangeNothingAndSaySo) {
+  harness::TempDir dir;
+  const std::string example = texts::example_text();
+  const std::string line2 = "\n  2 TL13834    2   -10.600 15.100   10.900 -15.500  TB138 CP138 ";
+  const std::string bases = "\n  5   6  138.00 100000000.00\n";
+  struct Case {
+    std::string script, message, saved;
+  } cases[] = {
+      // Flows whose W would pass the float limit, and flows that do not parse.
+      {"1\ncTL13834 TB138\n1e38 5\nk0\n",
+       "P and Q must be numbers of at most 3.4e32 MW and MVAR: nothing changed. Hit any key.", line2},
+      {"1\ncTL13834 TB138\nx 5\nk0\n",
+       "P and Q must be numbers of at most 3.4e32 MW and MVAR: nothing changed. Hit any key.", line2},
+      // A drop of no line keeps the change made before it.
+      {"1\ncTL13834 TB138\n3 4\n1\ndNOLINE\nk0\n", "No line is named NOLINE: nothing dropped. Hit any key.",
+       "\n  2 TL13834    2    3.000  4.000   10.900 -15.500  TB138 CP138 "},
+      // Bases that the base record would write as 0.00, which no reader takes.
+      {"-1\nny0.001 0.001\n" + kPages + "2\n",
+       " Sbase and Vnominal must be at least 0.01 VA and 0.01 kV: the bases stay as they were.", bases},
+      {"-1\nny0.000000001 138\n" + kPages + "2\n",
+       " Sbase and Vnominal must be at least 0.01 VA and 0.01 kV: the bases stay as they were.", bases},
+      {"-2\nc3 x\nn" + kPages + "2\n",
+       " MW and MVAR must be numbers of at most 3.4e32: no injection changed.", "\nTB138 -37.9000 23.1200\n"},
+      {"-2\nc3 1e33 1\nn" + kPages + "2\n",
+       " MW and MVAR must be numbers of at most 3.4e32: no injection changed.", "\nTB138 -37.9000 23.1200\n"},
+      // A noise level whose factors would take the values past the float limit.
+      {"-3\ny\n1e30\nn\nk" + kPages + "2\n",
+       "This noise takes a value beyond the float limit: nothing changed. Hit any key.", line2},
+  };
+  for (const Case& c : cases) {
+    harness::write_file("p_flow.sss", example);
+    const plat::CapturedRun r = harness::run_session(snapedit_main, c.script);
+    EXPECT_EQ(r.status, 0) << c.script << r.errors;
+    EXPECT_TRUE(has(r.console, c.message)) << c.script;
+    const std::string saved = harness::read_text("p_flow.sss");
+    EXPECT_TRUE(has(saved, c.saved)) << c.script << saved;
+    for (const std::string& shown : {r.console, r.trace, saved})
+      EXPECT_FALSE(has(shown, "inf") || has(shown, "nan")) << c.script;
+    EXPECT_FALSE(harness::exists("modata.sss")) << c.script;
+    // Whatever was saved, snapedit reads back.
+    EXPECT_EQ(harness::run_session(snapedit_main, "0\n").status, 0) << c.script;
+  }
+
+  // The refused noise level is not kept: a second run that keeps the level runs with 0.
+  harness::write_file("p_flow.sss", example);
+  const plat::CapturedRun r =
+      harness::run_session(snapedit_main, "-3\ny\n1e30\nn\nk" + kPages + "9\n-3\nx\nn\n" + kPages + "2\n");
+  EXPECT_EQ(r.status, 0) << r.errors;
+  EXPECT_TRUE(has(r.trace, "Random no. init =  6\n i=  1 Noise =1.00000\n   1.0000   1.0000"));
+  EXPECT_TRUE(has(harness::read_text("p_flow.sss"), line2));
+}
+
+TEST(SnapeditSession, RefusesFlowsBeyondTheFloatLimitInW) {
+  harness::TempDir dir;
+  const std::string text = texts::case_text({"1 L1 1 1e33 2 -10 -1.5 A B 0.5 10 2 1 138 139"}, "1 2 138 1e8",
+                                            {"A 10 2", "B -10 -2"});
+  harness::write_file("p_flow.sss", text);
+  const plat::CapturedRun r = harness::run_session(snapedit_main, "0\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(has(r.errors + r.trace, "p_flow.sss: line record 1: Pin: out of range in W")) << r.errors;
+  EXPECT_EQ(harness::read_text("p_flow.sss"), text);
 }

@@ -44,11 +44,12 @@ class ScriptRng {
 struct ProgramUnderTest {
   const char* name;
   int (*main)();
-  std::vector<std::string> case_files;  // the files the program reads and saves
-  int menu_lo, menu_hi;                 // the dialogue's plausible menu numbers
-  std::set<int> statuses{0, 1};         // the program's normal exit statuses
-  std::vector<std::string> openers{};   // answers that lead into the dialogue's deeper parts
-  std::string saving_script{};          // solves and saves the example: a file with results
+  std::vector<std::string> case_files;     // the files the program reads and saves
+  int menu_lo, menu_hi;                    // the dialogue's plausible menu numbers
+  std::set<int> statuses{0, 1};            // the program's normal exit statuses
+  std::vector<std::string> openers{};      // answers that lead into the dialogue's deeper parts
+  std::string saving_script{};             // solves and saves the example: a file with results
+  std::vector<std::string> start_files{};  // files it writes after reading, before any answer
 };
 
 inline void PrintTo(const ProgramUnderTest& p, std::ostream* os) {
@@ -398,6 +399,7 @@ inline void damaged_files(const ProgramUnderTest& p) {
         EXPECT_FALSE(has_refusal_line(r->trace.substr(r->trace.find('\n', line) + 1), file)) << r->trace;
       }
       std::map<std::string, std::string> left = folder_files();
+      for (const std::string& f : p.start_files) left.erase(f);
       EXPECT_EQ(left.size(), 1u) << "files left: " << left.size();
       EXPECT_EQ(left[file], d.bytes) << "the damaged file was changed";
     }
