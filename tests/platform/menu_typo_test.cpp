@@ -51,6 +51,9 @@ const MenuTypo kTypos[] = {
     // screen again; 0 then y saves.
     {nullptr, "lineimp", "x\nk0\nytitle\n", "Error: invalid input item. Hit any key to continue.", 1,
      "l_param.sss", "title"},
+    // The case screens of zbusfault and lineest: the screen again, then 0.
+    {nullptr, "zbusfault", "x\n0\n", "to add new line : ", 2, nullptr, nullptr},
+    {nullptr, "lineest", "x\n0\n", " Enter: -2 for injections and setup", 2, nullptr, nullptr},
     // The end prompts of the reduction and estimation programs.
     {nullptr, "reiloss", "-2\nnnnkkkkkkx\n2\n", "2 to save results in rei.sss: ", 2, "rei.sss",
      "Slack bus inj ="},
