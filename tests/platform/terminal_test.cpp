@@ -261,6 +261,24 @@ TEST(Terminal, SuspendGivesTheTerminalBackAndResumeRedrawsTheWholeScreenInRawMod
             std::string::npos);
 }
 
+TEST(Terminal, CtrlCGivesTheTerminalBackWritesTheHeldTracesAndEndsByTheSignal) {
+  harness::TempDir dir;
+  Job job(std::string(SUITE_BIN_DIR) + "/pflow", dir.path(), 25);
+  ASSERT_TRUE(job.drawn(kMenu));
+  const std::string example = harness::read_text(dir.path() + "/p_flow.sss");
+  job.type("-1\r");  // in a dialogue: the slack question waits for a key
+  ASSERT_TRUE(job.read_until([&] {
+    return job.screen.text().find("Do you want to change the slack bus?(Y/N):") != std::string::npos;
+  }));
+  job.type("\x03");
+  EXPECT_EQ(job.status(), 128 + SIGINT);
+  EXPECT_FALSE(job.screen.alternate());
+  EXPECT_TRUE(job.line_mode_with_echo());
+  const std::string& seen = job.screen.seen();
+  EXPECT_NE(seen.find("return from findbusses", seen.rfind("\x1b[?1049l")), std::string::npos);
+  EXPECT_EQ(harness::read_text(dir.path() + "/p_flow.sss"), example);  // nothing saved
+}
+
 TEST(Terminal, SmallTerminalIsSaidAtStartAndTheProgramGoesOnOnlyWhenAgreedOrEnlarged) {
   struct Case {
     const char* answer;  // typed at the question; "" enlarges the window instead
