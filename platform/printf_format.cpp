@@ -12,7 +12,7 @@
 namespace plat {
 namespace {
 
-struct Spec {
+struct Conversion {
   bool left = false, plus = false, space = false, zero = false;
   int width = 0;
   int precision = -1;  // none
@@ -22,7 +22,7 @@ struct Spec {
 };
 
 // Parses the conversion after '%' at f; false for one this formatter does not take.
-bool parse(const char*& f, Spec& s) {
+bool parse(const char*& f, Conversion& s) {
   for (;; ++f) {
     if (*f == '-')
       s.left = true;
@@ -86,7 +86,7 @@ void pad(std::string& out, int n, char c) {
 }
 
 // sign (may be empty), leading zeros, body, padded to the width.
-void field(std::string& out, const Spec& s, std::string_view sign, int zeros, std::string_view body) {
+void field(std::string& out, const Conversion& s, std::string_view sign, int zeros, std::string_view body) {
   const int len = static_cast<int>(sign.size() + body.size()) + zeros;
   if (!s.left) pad(out, s.width - len, ' ');
   out.append(sign);
@@ -95,7 +95,7 @@ void field(std::string& out, const Spec& s, std::string_view sign, int zeros, st
   if (s.left) pad(out, s.width - len, ' ');
 }
 
-void integer(std::string& out, const Spec& s, bool negative, unsigned long long magnitude) {
+void integer(std::string& out, const Conversion& s, bool negative, unsigned long long magnitude) {
   char digits[24];
   auto r = std::to_chars(digits, digits + sizeof digits, magnitude);
   std::string_view body(digits, static_cast<std::size_t>(r.ptr - digits));
@@ -111,7 +111,7 @@ void integer(std::string& out, const Spec& s, bool negative, unsigned long long 
   field(out, s, sign, zeros > 0 ? zeros : 0, body);
 }
 
-bool real(std::string& out, const Spec& s, double v) {
+bool real(std::string& out, const Conversion& s, double v) {
   if (!std::isfinite(v)) return false;  // printf's own spelling and padding rules
   const int precision = s.precision < 0 ? 6 : s.precision;
   if (precision > 40) return false;
@@ -146,7 +146,7 @@ bool format_all(std::string& out, const char* fmt, va_list ap) {
       ++f;
       continue;
     }
-    Spec s;
+    Conversion s;
     if (!parse(f, s)) return false;
     if (s.width_arg) {
       s.width = va_arg(ap, int);
