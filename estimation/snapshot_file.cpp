@@ -12,10 +12,14 @@ SnapshotFile read_snapshot_file(plat::FieldReader& in) {
   return f;
 }
 
+constexpr float kLeastBase = 0.01f;
+
 void check_bases(plat::FieldReader& in, const loadflow::BaseRecord& b) {
   in.record("base record");
-  if (!(b.Vnominal > 0)) in.fail("Vnominal", "must be above 0 kV");
-  if (!(b.Sbase > 0)) in.fail("Sbase", "must be above 0 VA");
+  // The base record carries two decimals: a base that would be saved as 0.00 is refused here
+  // rather than by the next start.
+  if (!(b.Vnominal >= kLeastBase)) in.fail("Vnominal", "must be at least 0.01 kV");
+  if (!(b.Sbase >= kLeastBase)) in.fail("Sbase", "must be at least 0.01 VA");
 }
 
 void number_line_ends(plat::FieldReader& in, int i, const LineRecord& r, BusTab<Name15>& busname, int& NBUSES,

@@ -1,10 +1,12 @@
 #include "linemodels/line_case.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/text.h"
 
 namespace linemodels {
 
@@ -226,6 +228,21 @@ std::optional<GeometryFault> check_held(const LineCase& lc, Program p) {
       if (distance(w[i].at, w[j].at) == 0.0f)
         return GeometryFault{w[j].line, std::string(w[j].fields->x) + ", " + w[j].fields->y,
                              w[i].name + " coincides with " + w[j].name};
+  // Distances between wires, to their images below ground and to a wire's radius enter
+  // the logarithms as quotients formed in single precision; one beyond its range would
+  // make every result infinite or no number.
+  const double r = std::min(wire_radius(lc.xpa), wire_radius(lc.xps));
+  for (std::size_t i = 0; i < w.size(); ++i)
+    for (std::size_t j = i; j < w.size(); ++j) {
+      const double D = distance(w[i].at, {w[j].at.re, -w[j].at.im});
+      const double d = i == j ? r : distance(w[i].at, w[j].at);
+      if (!plat::within_float_limit(D) || !plat::within_float_limit(D / d) ||
+          !plat::within_float_limit(d / r))
+        return GeometryFault{w[j].line, std::string(w[j].fields->x) + ", " + w[j].fields->y,
+                             i == j
+                                 ? w[i].name + " lies too high above ground for a case to hold"
+                                 : w[i].name + " and " + w[j].name + " lie too far apart for a case to hold"};
+    }
   return std::nullopt;
 }
 

@@ -76,9 +76,7 @@ int yabc2y012_main() {
     }
     if (choice < symmetry_choice) {
       Complex v = linemodels::ask_complex(choice, prompt_row, item_value(c, choice));
-      if (!set_item(c, choice, v))
-        linemodels::message_and_key(
-            prompt_row, " Not stored: the neutral's YaN+YbN+YcN+YNG would be 0. Hit any key to continue.");
+      if (const char* refused = set_item(c, choice, v)) linemodels::message_and_key(prompt_row, refused);
     } else if (choice == symmetry_choice) {
       linemodels::ask_symmetry(prompt_row, "Please enter 1 for symmetry, or 0 for non-symmetry.", c.symmetry);
     } else {

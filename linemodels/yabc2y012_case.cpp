@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "platform/text.h"
+
 namespace yabc2y012 {
 
 namespace {
@@ -38,7 +40,21 @@ Complex item_value(const Case& c, int item) {
   return c.input(places[item].r, places[item].c);
 }
 
-bool set_item(Case& c, int item, Complex v) {
+namespace {
+
+// The self-admittances of the nodal matrix, which its trace shows as 32-bit reals.
+bool nodal_fits(const Case& c) {
+  const ComplexMatrix& in = c.input;
+  const Complex self[4] = {in(1, 1) + in(1, 2) + in(1, 3), in(2, 2) + in(1, 2) + in(2, 3),
+                           in(3, 3) + in(1, 3) + in(2, 3), neutral_diagonal(c)};
+  for (const Complex& y : self)
+    if (!plat::within_float_limit(y.re) || !plat::within_float_limit(y.im)) return false;
+  return true;
+}
+
+}  // namespace
+
+const char* set_item(Case& c, int item, Complex v) {
   if (item < 1 || item > 7) throw std::out_of_range("admittance item " + std::to_string(item));
   Case next = c;
   if (item == 7) {
@@ -48,10 +64,13 @@ bool set_item(Case& c, int item, Complex v) {
     for (int k = first; k < first + 3; ++k)
       if (k == item || next.symmetry == 1) next.input(places[k].r, places[k].c) = v;
   }
-  if (neutral_diagonal(next).is_zero()) return false;
+  if (neutral_diagonal(next).is_zero())
+    return " Not stored: the neutral's YaN+YbN+YcN+YNG would be 0. Hit any key to continue.";
+  if (!nodal_fits(next))
+    return " Not stored: a node's sum of admittances would overflow. Hit any key to continue.";
   c.input = next.input;
   c.YNG = next.YNG;
-  return true;
+  return nullptr;
 }
 
 void read_case(plat::FieldReader& in, Case& c) {
@@ -65,6 +84,10 @@ void read_case(plat::FieldReader& in, Case& c) {
   if (neutral_diagonal(c).is_zero()) {
     in.record("neutral-to-ground line");
     in.fail("YNG", "YaN + YbN + YcN + YNG is 0, so the neutral cannot be eliminated");
+  }
+  if (!nodal_fits(c)) {
+    in.record("matrix rows");
+    in.fail("admittances", "a node's sum of admittances is beyond single precision");
   }
 }
 

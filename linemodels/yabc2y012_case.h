@@ -37,9 +37,11 @@ Complex neutral_diagonal(const Case& c);
 // The input items #1..#7 (#1..#3 YaN, YbN, YcN; #4..#6 Yab, Yac, Ybc; #7 YNG) and
 // where they sit; #7 has no place in the input matrix.
 Complex item_value(const Case& c, int item);
-// Stores a typed item with the symmetry copying. Refuses (changes nothing, returns
-// false) a value that would leave the neutral with a zero self-admittance.
-bool set_item(Case& c, int item, Complex v);
+// Stores a typed item with the symmetry copying and returns nullptr. Refuses a value
+// that would leave the neutral with a zero self-admittance, or a node with a sum of
+// admittances beyond single precision: changes nothing and returns the message that
+// says why.
+const char* set_item(Case& c, int item, Complex v);
 
 // The one record of Yabcypn.sss. A file whose neutral self-admittance is 0 is refused.
 void read_case(plat::FieldReader& in, Case& c);

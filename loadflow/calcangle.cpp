@@ -13,11 +13,12 @@
 // injections leave over.
 #include "loadflow/calcangle.h"
 
-#include <vector>
-
+#include "loadflow/degrees.h"
 #include "loadflow/inverse.h"
+#include "loadflow/islands.h"
 #include "loadflow/real_matrix.h"
 #include "platform/console.h"
+#include "platform/text.h"
 
 namespace loadflow {
 
@@ -27,6 +28,19 @@ float dc_injection(const DcCase& c, const InjTable<float>& P, const CaseName& bu
   for (int k = 1; k <= c.Ninj; ++k)
     if (plat::same_name(c.INJNAME[k], bus)) sum += P[k];
   return sum;
+}
+
+AngleOutcome refuse_angles(std::string why) {
+  plat::tprintf("DC power flow not solved: %s\n", why.c_str());
+  return {false, std::move(why)};
+}
+
+std::string dc_injection_refusal(const DcCase& c) {
+  for (int k = 1; k <= c.Ninj; ++k)
+    if (!plat::within_float_limit(c.PINJ[k] * 1e6) || !plat::within_float_limit(c.QINJ[k] * 1e6))
+      return plat::format("the injection of record %d (%s) is beyond what a case can hold in W", k,
+                          c.INJNAME[k].c_str());
+  return {};
 }
 
 namespace {
@@ -40,30 +54,36 @@ std::string unsolvable(const DcCase& c, int s) {
   for (int j = 1; j <= c.NLINES; ++j)
     if (c.Xpu[j] == 0.0f)
       return plat::format("line %s (#%2d) has X = 0, which has no DC admittance", c.Linename[j].c_str(), j);
-  // Walk the lines outward from the slack; a bus never reached has an angle that no
-  // equation fixes.
-  std::vector<bool> reached(static_cast<std::size_t>(c.NBUSES) + 1, false);
-  reached[static_cast<std::size_t>(s)] = true;
-  for (bool grew = true; grew;) {
-    grew = false;
-    for (int j = 1; j <= c.NLINES; ++j) {
-      auto p = static_cast<std::size_t>(c.MP1[j]), q = static_cast<std::size_t>(c.MQ1[j]);
-      if (reached[p] != reached[q]) {
-        reached[p] = reached[q] = true;
-        grew = true;
+  if (int i = bus_without_path(c, s); i != 0)
+    return plat::format("bus %s is not connected to the slack bus %s", c.busname[i].c_str(),
+                        c.busname[s].c_str());
+  // The injections of a bus add up, in MW as shown and in p.u. as solved.
+  for (int i = 1; i <= c.NBUSES; ++i) {
+    double mw = 0, w = 0;
+    for (int k = 1; k <= c.Ninj; ++k)
+      if (plat::same_name(c.INJNAME[k], c.busname[i])) {
+        mw += c.PINJ[k];
+        w += c.PINJW[k];
       }
-    }
+    if (!plat::within_float_limit(mw) || !plat::within_float_limit(w / c.Sbase))
+      return plat::format("the injections of bus %s add up beyond what a case can hold",
+                          c.busname[i].c_str());
   }
-  for (int i = 1; i <= c.NBUSES; ++i)
-    if (!reached[static_cast<std::size_t>(i)])
-      return plat::format("bus %s is not connected to the slack bus %s", c.busname[i].c_str(),
-                          c.busname[s].c_str());
   return {};
 }
 
-AngleOutcome refuse(std::string why) {
-  plat::tprintf("DC power flow not solved: %s\n", why.c_str());
-  return {false, std::move(why)};
+// Whether the angles, the line flows in MW and the slack's injection that the result
+// pages show and the save writes are all finite numbers a case can hold.
+bool solution_fits(const DcCase& c) {
+  const double S = c.Sbase / 1e6;
+  if (!plat::within_float_limit(c.PSLACK * S)) return false;
+  for (int i = 1; i <= c.NBUSES; ++i)
+    if (!plat::within_float_limit(c.Angle[i] * kDegreesPerRadian)) return false;
+  for (int j = 1; j <= c.NLINES; ++j) {
+    const float p = dc_line_flow(c, j);
+    if (!plat::within_float_limit(p) || !plat::within_float_limit(p * S)) return false;
+  }
+  return true;
 }
 
 void trace_matrix(const RealMatrix& B, int n) {
@@ -88,7 +108,7 @@ AngleOutcome calcangle(DcCase& c, DcVariant variant) {
       plat::tprintf("Slack bus should be no.= %2d %s\n", i, c.busname[i].c_str());
       s = i;
     }
-  if (std::string why = unsolvable(c, s); !why.empty()) return refuse(why);
+  if (std::string why = unsolvable(c, s); !why.empty()) return refuse_angles(why);
 
   RealMatrix B;
   for (int i = 1; i <= n; ++i)
@@ -122,7 +142,7 @@ AngleOutcome calcangle(DcCase& c, DcVariant variant) {
   trace_matrix(B, n - 1);
   // A connected network of nonzero reactances can still give a zero pivot (series
   // capacitors cancelling an inductance); the inverse is then unusable.
-  if (!inverse(B, n - 1)) return refuse("the susceptance matrix has a zero pivot");
+  if (!inverse(B, n - 1)) return refuse_angles("the susceptance matrix has a zero pivot");
   plat::tputs("Zbus matrix\n");
   trace_matrix(B, n - 1);
 
@@ -143,6 +163,9 @@ AngleOutcome calcangle(DcCase& c, DcVariant variant) {
   c.PSLACK = dc_injection(c, c.PINJW, c.Saveslk) / c.Sbase;
 
   plat::tputs("Multiply to get phase angles\n");
+  // Angles that overflow are found before any of them is traced; the case then keeps
+  // the values it had.
+  const DcCase before = c;
   int k = 0;
   for (int i = 1; i <= n; ++i) {
     c.VMAG[i] = 1.0f;
@@ -154,8 +177,13 @@ AngleOutcome calcangle(DcCase& c, DcVariant variant) {
     float sum = 0.0f;
     for (int j = 1; j <= n - 1; ++j) sum += B(k, j) * RHS[j];
     c.Angle[i] = sum;
-    plat::tprintf("Angle[%3d] =  %9.6f\n", i, c.Angle[i]);
   }
+  if (!solution_fits(c)) {
+    c = before;
+    return refuse_angles("the angles or flows of this case overflow single precision");
+  }
+  for (int i = 1; i <= n; ++i)
+    if (i != s) plat::tprintf("Angle[%3d] =  %9.6f\n", i, c.Angle[i]);
   plat::tputs("Return from calcangle\n");
   return {true, {}};
 }

@@ -32,6 +32,12 @@ struct AngleOutcome {
 // output; a refused case is also traced there.
 AngleOutcome calcangle(DcCase& c, DcVariant variant);
 
+// The reason the injection records cannot be put in W for calcangle (a value beyond
+// what a case holds), or "" when they can.
+std::string dc_injection_refusal(const DcCase& c);
+// Traces a refusal of the DC solution and returns it.
+AngleOutcome refuse_angles(std::string why);
+
 // Real power (p.u.) entering line j at its from end, from the solved angles.
 float dc_line_flow(const DcCase& c, int j);
 

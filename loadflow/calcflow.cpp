@@ -16,7 +16,9 @@
 #include <memory>
 
 #include "loadflow/calcflow_internal.h"
+#include "loadflow/islands.h"
 #include "platform/console.h"
+#include "platform/text.h"
 
 namespace loadflow {
 
@@ -102,6 +104,9 @@ std::string calcflow_refusal(const NetworkCase& c, FlowVariant variant) {
   if (c.Nslk < 1) return plat::format("The slack bus number %d names no bus; no power flow.", c.Nslk);
   if (c.Sbase == 0.0f) return "The base power is 0; no power flow.";
   if (c.V_REF == 0.0f) return "The slack bus voltage is 0; no power flow.";
+  for (int i = 1; i <= c.NBUSES; ++i)
+    if (!plat::within_float_limit(c.PBUS[i] / c.Sbase) || !plat::within_float_limit(c.QBUS[i] / c.Sbase))
+      return plat::format("The injection at bus %d is beyond single precision in p.u.; no power flow.", i);
   plat::Table<bool, kMaxBuses> touched;
   for (int L = 1; L <= c.NLINES; ++L) {
     if (c.MP1[L] < 1 || c.MP1[L] > c.NBUSES || c.MQ1[L] < 1 || c.MQ1[L] > c.NBUSES)
@@ -116,20 +121,29 @@ std::string calcflow_refusal(const NetworkCase& c, FlowVariant variant) {
   }
   for (int i = 1; i <= c.NBUSES; ++i)
     if (!touched[i]) return plat::format("Bus %d is on no line; no power flow.", i);
+  // An island has no voltage that the slack fixes: the passes could only fail.
+  if (c.Nslk <= c.NBUSES)
+    if (int i = bus_without_path(c, c.Nslk); i != 0)
+      return plat::format("Bus %s is not connected to the slack bus %s; no power flow.", c.busname[i].c_str(),
+                          c.busname[c.Nslk].c_str());
   (void)variant;
   return "";
+}
+
+// The engine's trace file could not be written: said on the trace and on the console,
+// and the program ends.
+[[noreturn]] void output_failed() {
+  plat::tprintf("Error damn, writing to output.sss \n");
+  plat::unable_to_create("output.sss");
 }
 
 FlowOutcome calcflow(NetworkCase& c, FlowVariant variant) {
   if (!calcflow_refusal(c, variant).empty()) return FlowOutcome::Refused;
 
   plat::TextFile output;
-  if (!output.open("output.sss", plat::TextFile::Replace)) {
-    plat::tprintf("Error damn, writing to output.sss \n");
-    plat::exit_program(1);
-  }
+  if (!output.open("output.sss", plat::TextFile::Replace)) output_failed();
   const FlowOutcome outcome = run_engine(c, variant, &output);
-  output.close();
+  if (!output.close()) output_failed();
   return outcome;
 }
 

@@ -123,7 +123,16 @@ void build_polar_jacobian(FlowEngine& E);
 // DELP and DELQ of buses 1..n-1 from EC and THETA (regulated buses: the squared-voltage
 // error from e and f); `print_pN` writes the "pN" lines of the first rectangular pass.
 void power_mismatch(FlowEngine& E, bool print_pN);
-void reactive_mismatch(FlowEngine& E, bool print_per_bus);
+void reactive_mismatch(FlowEngine& E);
+// The lines of the reactive mismatch: the set-voltage buses' always, every bus's too
+// when asked.
+void trace_reactive_mismatch(const FlowEngine& E, bool print_per_bus);
+
+// A pass whose numbers overflow single precision diverges: it ends the passes, unsolved,
+// before any of them is traced.
+bool finite_mismatches(const FlowEngine& E);
+bool finite_voltages(const FlowEngine& E);
+bool finite_matrix(const RealMatrix& J, int m);
 // Trace pieces shared by the two iterations.
 void start_traces(FlowEngine& E);
 enum class RowStyle {

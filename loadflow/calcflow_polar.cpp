@@ -71,6 +71,7 @@ bool iterate_polar(FlowEngine& E) {
     }
     build_polar_jacobian(E);
     RealMatrix& J = E.Jacobian;
+    if (!finite_matrix(J, m)) break;
     if (E.level(20) && E.ITR == 1) plat::tputs(matrix_rows(J, m, RowStyle::NewlineFirst));
     if (E.level(0)) {
       if (E.traits.headed_rows) plat::tprintf("Jacobian\n");
@@ -78,17 +79,21 @@ bool iterate_polar(FlowEngine& E) {
     }
     if (E.level(1)) plat::tprintf(" Enter inverse, K = %2d\n", m);
     if (!inverse(J, m)) break;  // a zero pivot leaves J undefined: no step can follow
+    if (!finite_matrix(J, m)) break;
     if (E.level(1)) plat::tprintf(" Leave Invert\n");
     if (E.level(20) && E.ITR == 1 && E.out) E.out->puts(matrix_rows(J, m, RowStyle::NewlineFirst));
 
     power_mismatch(E, false);
+    // Both mismatches are formed before either is traced.
+    reactive_mismatch(E);
+    if (!finite_mismatches(E)) break;
     int ICNVGP = 0, ICNVGQ = 0;
     for (int i = 1; i <= n - 1; ++i) {
       if (!within_tolerance(E.DELP[i])) ICNVGP = 1;
       if (E.level(1))
         plat::tprintf(" CP,K,DELP %3d %3d %10.5f %10.5f\n", ICNVGP, i, E.DELP[i], std::fabs(E.DELP[i]));
     }
-    reactive_mismatch(E, true);
+    trace_reactive_mismatch(E, true);
     for (int i = 1; i <= n - 1; ++i)
       if (!within_tolerance(E.DELQ[i])) ICNVGQ = 1;
     converged = ICNVGP == 0 && ICNVGQ == 0;
@@ -111,6 +116,7 @@ bool iterate_polar(FlowEngine& E) {
         E.EC[i] = static_cast<float>(E.EC[i] + dV[i]);
         E.THETA[i] = static_cast<float>(E.THETA[i] + dtheta[i]);
       }
+      if (!finite_voltages(E)) break;
       if (E.level(1)) print_update_vectors(E);
       for (int r = 1; r <= m; ++r)
         for (int s = 1; s <= m; ++s) J(r, s) = 0.0f;

@@ -97,14 +97,34 @@ void power_mismatch(FlowEngine& E, bool print_pN) {
   }
 }
 
-void reactive_mismatch(FlowEngine& E, bool print_per_bus) {
+bool finite_mismatches(const FlowEngine& E) {
+  for (int i = 1; i <= E.NumBuses - 1; ++i)
+    if (!std::isfinite(E.DELP[i]) || !std::isfinite(E.DELQ[i])) return false;
+  return true;
+}
+
+bool finite_voltages(const FlowEngine& E) {
+  for (int i = 1; i <= E.NumBuses; ++i)
+    if (!std::isfinite(E.EC[i]) || !std::isfinite(E.THETA[i]) || !std::isfinite(E.e[i]) ||
+        !std::isfinite(E.f[i]))
+      return false;
+  return true;
+}
+
+bool finite_matrix(const RealMatrix& J, int m) {
+  for (int r = 1; r <= m; ++r)
+    for (int s = 1; s <= m; ++s)
+      if (!std::isfinite(J(r, s))) return false;
+  return true;
+}
+
+void reactive_mismatch(FlowEngine& E) {
   const int n = E.NumBuses;
   for (int i = 1; i <= n - 1; ++i) {
     if (E.KMRG[i] == 3) {
       const double v = E.VMRG[i];
       E.DELQ[i] = static_cast<float>(v * v - static_cast<double>(E.e[i]) * E.e[i] -
                                      static_cast<double>(E.f[i]) * E.f[i]);
-      plat::tprintf("Set voltage-control bus e,f,Delq= %7.5f  %7.5f  %7.5f\n", E.e[i], E.f[i], E.DELQ[i]);
     } else {
       double d = E.QMRG[i];
       for (int k = 1; k <= n; ++k) {
@@ -114,6 +134,13 @@ void reactive_mismatch(FlowEngine& E, bool print_per_bus) {
       }
       E.DELQ[i] = static_cast<float>(d);
     }
+  }
+}
+
+void trace_reactive_mismatch(const FlowEngine& E, bool print_per_bus) {
+  for (int i = 1; i <= E.NumBuses - 1; ++i) {
+    if (E.KMRG[i] == 3)
+      plat::tprintf("Set voltage-control bus e,f,Delq= %7.5f  %7.5f  %7.5f\n", E.e[i], E.f[i], E.DELQ[i]);
     if (print_per_bus) plat::tprintf(" Bus = %2d delp = %7.3f delq = %7.3f\n", i, E.DELP[i], E.DELQ[i]);
   }
 }
@@ -170,6 +197,7 @@ bool iterate_rectangular(FlowEngine& E) {
 
     build_rectangular_jacobian(E);
     RealMatrix& J = E.Jacobian;
+    if (!finite_matrix(J, m)) break;
     if (E.ITR == 1) {
       plat::tprintf("Jacobian,1st iteration, rectangular coordinates\n");
       for (int r = 1; r <= m; ++r) {
@@ -182,6 +210,7 @@ bool iterate_rectangular(FlowEngine& E) {
 
     if (E.level(1)) plat::tprintf(" Enter inverse, K = %2d\n", m);
     if (!inverse(J, m)) break;  // a zero pivot leaves J undefined: no step can follow
+    if (!finite_matrix(J, m)) break;
     if (E.level(1)) plat::tprintf(" Leave Invert\n");
     if (E.ITR == 1) {
       plat::tprintf(" Inverse of the Jacobian\n");
@@ -190,13 +219,16 @@ bool iterate_rectangular(FlowEngine& E) {
     plat::tprintf("\n");
 
     power_mismatch(E, E.ITR == 1);
+    // Both mismatches are formed before either is traced.
+    reactive_mismatch(E);
+    if (!finite_mismatches(E)) break;
     int ICNVGP = 0, ICNVGQ = 0;
     for (int i = 1; i <= n - 1; ++i) {
       if (!within_tolerance(E.DELP[i])) ICNVGP = 1;
       if (E.level(10))
         plat::tprintf(" CP,K,DELP %3d %3d %10.5f %10.5f\n", ICNVGP, i, E.DELP[i], std::fabs(E.DELP[i]));
     }
-    reactive_mismatch(E, false);
+    trace_reactive_mismatch(E, false);
     for (int i = 1; i <= n - 1; ++i)
       if (!within_tolerance(E.DELQ[i])) ICNVGQ = 1;
     if (E.level(1))
@@ -222,6 +254,7 @@ bool iterate_rectangular(FlowEngine& E) {
         E.THETA[i] = E.e[i] != 0.0f ? static_cast<float>(std::atan(static_cast<double>(E.f[i]) / E.e[i]))
                                     : -CommonData::pi / 2;
       }
+      if (!finite_voltages(E)) break;
       if (E.level(0)) print_update_vectors(E);
       for (int r = 1; r <= m; ++r)
         for (int s = 1; s <= m; ++s) J(r, s) = 0.0f;

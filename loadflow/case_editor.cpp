@@ -7,6 +7,7 @@
 #include "loadflow/findbusses.h"
 #include "loadflow/percent_to_pu.h"
 #include "platform/console.h"
+#include "platform/text.h"
 
 namespace loadflow {
 
@@ -219,6 +220,7 @@ void CaseEditor::change_line(int n) {
   float R = c.R100[n], X = c.X100[n], Y = c.Y100[n];
   plat::scan("%f %f %f", R, X, Y);
   set_line_percent(c, n, R, X, Y, 1);
+  c.LINTYPE[n] = 1;
   plat::cputs(texts.change_names);
   read_line_names(n);
   if (!buses_fit()) {  // the names would need a bus beyond the case's capacity
@@ -232,9 +234,14 @@ void CaseEditor::change_line(int n) {
     return;
   }
   case_changed();
-  c.LINTYPE[n] = 1;
   plat::cputs(texts.transformer);
-  if (yes()) become_transformer(n);
+  if (!yes()) return;
+  become_transformer(n);
+  // What the line is as a transformer (its tap) may be refused too.
+  if (const std::string why = line_refusal(n); !why.empty()) {
+    put(c, n, before);
+    refuse_line(why);
+  }
 }
 
 void CaseEditor::become_transformer(int n) {
@@ -378,9 +385,15 @@ void CaseEditor::slack_and_bases() {
     plat::cputs("\r\n Input new Sbase (MW) and Vnominal (kV):");
     float mw = c.Sbase / 1e6f, kv = c.Vnominal;
     plat::scan("%f", mw);
-    c.Sbase = mw * 1e6f;
+    // Kept in W: a base whose W a case cannot hold stays as it was.
+    if (plat::within_float_limit(mw * 1e6)) c.Sbase = mw * 1e6f;
     plat::scan("%f", kv);
-    c.Vnominal = kv;
+    // The line ends in kV become p.u. on it (the slack's voltage among them).
+    bool fits = true;
+    for (int i = 1; i <= c.Liin && kv != 0.0f; ++i)
+      fits = fits && plat::within_float_limit(c.Vfrom[i] / double(kv)) &&
+             plat::within_float_limit(c.Vto[i] / double(kv));
+    if (fits) c.Vnominal = kv;
     c.BSMW = c.Sbase / 1e6f;
     bases_changed();
   }

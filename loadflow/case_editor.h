@@ -138,8 +138,9 @@ class CaseEditor {
   // The buses the case names fit its capacity (a program whose other records name buses
   // of their own counts those too).
   virtual bool buses_fit() const;
-  // A program's reason not to store line n as just typed, or empty. A refused line stays
-  // as it was (a new one is dropped) and the reason is shown on the prompt row.
+  // A program's reason not to store line n as just typed, or empty; asked again when a
+  // changed line becomes a transformer. A refused line stays as it was (a new one is
+  // dropped) and the reason is shown on the prompt row.
   virtual std::string line_refusal(int /*n*/) const { return {}; }
   // A typed entry the capacity cannot take (what: "lines", "buses", "injection records"):
   // refused as texts.capacity_refusal says.

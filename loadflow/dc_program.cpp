@@ -165,12 +165,17 @@ void DcEditor::change_step() {
 // ---- solution, results and save ------------------------------------------------------------------
 
 bool dc_solve(DcCase& c, DcVariant v) {
-  for (int k = 1; k <= c.Ninj; ++k) {
-    c.PINJW[k] = c.PINJ[k] * 1000000;
-    plat::tprintf("inj bus %2d     %s %9.2f   %9.2f   watts,vars\n", k, c.INJNAME[k].c_str(), c.PINJW[k],
-                  c.QINJ[k] * 1000000);
+  AngleOutcome out;
+  if (std::string why = dc_injection_refusal(c); !why.empty()) {
+    out = refuse_angles(why);
+  } else {
+    for (int k = 1; k <= c.Ninj; ++k) {
+      c.PINJW[k] = c.PINJ[k] * 1000000;
+      plat::tprintf("inj bus %2d     %s %9.2f   %9.2f   watts,vars\n", k, c.INJNAME[k].c_str(), c.PINJW[k],
+                    c.QINJ[k] * 1000000);
+    }
+    out = calcangle(c, v);
   }
-  AngleOutcome out = calcangle(c, v);
   if (out.solved) {
     c.solved = true;
     c.S_solved = base_mw(c);
@@ -186,8 +191,8 @@ bool dc_solve(DcCase& c, DcVariant v) {
 int dc_result_pages(DcCase& c) {
   const float S = base_mw(c);
   plat::window(7, 7, 150, 40);
-  plat::textbackground(1);
-  plat::textcolor(10);
+  plat::textbackground(plat::BLUE);
+  plat::textcolor(plat::LIGHTGREEN);
   plat::clrscr();
   plat::cprintf(
       "\r\n   Line power flow results        \r\n"

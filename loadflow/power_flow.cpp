@@ -13,6 +13,7 @@
 #include "loadflow/network_program.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/text.h"
 
 namespace pflow {
 
@@ -69,6 +70,13 @@ void bus_injections(NetworkCase& c) {
 bool solve(Session& s, FlowOutcome& outcome) {
   NetworkCase& c = s.c;
   loadflow::findbusses(c, s.numbering());
+  // The engine takes the injections in W and var.
+  for (int k = 1; k <= c.Ninj; ++k)
+    if (!plat::within_float_limit(c.PINJ[k] * 1e6) || !plat::within_float_limit(c.QINJ[k] * 1e6)) {
+      refuse(plat::format("The injection at %s is beyond what a case holds in W; no power flow.",
+                          c.INJNAME[k].c_str()));
+      return false;
+    }
   bus_injections(c);
   plat::tprintf("Vslack = %7.3f Nslk= %2d  NBUSES=  %2d NLINES=   %2d Pbase = %7.3f\n", c.Vslack, c.Nslk,
                 c.NBUSES, c.NLINES, c.Sbase);
@@ -143,8 +151,8 @@ void power_fl_failed() {
 void result_pages(Session& s, loadflow::CaseEditor& ed, FlowOutcome outcome) {
   NetworkCase& c = s.c;
   plat::window(7, 7, 150, 40);
-  plat::textbackground(1);
-  plat::textcolor(10);
+  plat::textbackground(plat::BLUE);
+  plat::textcolor(plat::LIGHTGREEN);
   plat::clrscr();
   ed.row = 5;
   plat::TextFile f;

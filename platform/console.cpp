@@ -426,11 +426,7 @@ void refill() {
   } else {
     for (;;) {
       int c = next_byte();
-      if (c < 0) {
-        if (add.empty()) end_of_input();
-        add += '\n';
-        break;
-      }
+      if (c < 0) end_of_input();  // a line cut off by the end is no answer
       add += static_cast<char>(c);
       if (c == '\n') break;
     }
@@ -546,7 +542,79 @@ void leave_console() {
   clrscr();
 }
 
+namespace {
+
+// Whether any real argument of a printf format is infinite or not a number. The format
+// is walked as printf walks it, taking each argument by the type its conversion names.
+bool has_non_finite_real(const char* fmt, va_list ap) {
+  va_list args;
+  va_copy(args, ap);
+  bool found = false;
+  for (const char* f = fmt; *f && !found; ++f) {
+    if (*f != '%') continue;
+    ++f;
+    if (*f == '%') continue;
+    while (*f && std::strchr("-+ #0'", *f)) ++f;
+    auto skip_number = [&] {
+      if (*f == '*') {
+        (void)va_arg(args, int);
+        ++f;
+      }
+      while (*f >= '0' && *f <= '9') ++f;
+    };
+    skip_number();
+    if (*f == '.') {
+      ++f;
+      skip_number();
+    }
+    int longs = 0;
+    bool long_double = false, size = false;
+    for (; *f && std::strchr("hlLqjzt", *f); ++f) {
+      if (*f == 'l') ++longs;
+      if (*f == 'L') long_double = true;
+      if (*f == 'z' || *f == 'j' || *f == 't' || *f == 'q') size = true;
+    }
+    if (!*f) break;
+    switch (*f) {
+      case 'd':
+      case 'i':
+      case 'o':
+      case 'u':
+      case 'x':
+      case 'X':
+      case 'c':
+        if (size || longs >= 2)
+          (void)va_arg(args, long long);
+        else if (longs == 1)
+          (void)va_arg(args, long);
+        else
+          (void)va_arg(args, int);
+        break;
+      case 'f':
+      case 'F':
+      case 'e':
+      case 'E':
+      case 'g':
+      case 'G':
+      case 'a':
+      case 'A':
+        found =
+            long_double ? !std::isfinite(va_arg(args, long double)) : !std::isfinite(va_arg(args, double));
+        break;
+      default:  // s, p, n: a pointer
+        (void)va_arg(args, void*);
+    }
+  }
+  va_end(args);
+  return found;
+}
+
+}  // namespace
+
 std::string vformat(const char* fmt, va_list ap) {
+  // Whatever the programs show, trace or save is read back by a reader that takes no
+  // "inf" or "nan": such a number ends the program before it is written anywhere.
+  if (has_non_finite_real(fmt, ap)) throw NonFiniteNumber{fmt};
   return printf_format(fmt, ap);
 }
 
@@ -684,12 +752,23 @@ int scan_v(const char* fmt, const std::vector<ScanTarget>& targets) {
         break;
       }
       case 's': {
-        skip_blanks(true);
         std::string w;
-        for (int c = peekc(false);
-             c >= 0 && !is_blank(c) && (width <= 0 || static_cast<int>(w.size()) < width); c = peekc(false)) {
-          w += static_cast<char>(c);
-          ++g->pos;
+        for (;;) {
+          skip_blanks(true);
+          w.clear();
+          for (int c = peekc(false);
+               c >= 0 && !is_blank(c) && (width <= 0 || static_cast<int>(w.size()) < width);
+               c = peekc(false)) {
+            w += static_cast<char>(c);
+            ++g->pos;
+          }
+          // A NUL byte would cut the name short in every file that holds it: the
+          // answer is not taken, and the prompt row asks for another.
+          if (w.find('\0') == std::string::npos) break;
+          fail_line();
+          console_text("\r");
+          g->screen.clreol();
+          console_text("A name cannot hold a NUL byte; type it again: ");
         }
         if (!t) break;
         if (t->kind != ScanTarget::String) throw std::logic_error("scan: %s into a non-text");
@@ -726,25 +805,32 @@ void exit_program(int status) {
   throw ProgramExit{status};
 }
 
+// The one line on standard error with which the program stops, status 1.
+static int stop(const char* message) {
+  render();
+  if (g->mode == Mode::Capture)
+    g->errors += message;
+  else {
+    restore_terminal();
+    // A prompt waits at the end of its line: the message takes a line of its own.
+    if (!g->plain_at_line_start) std::fputc('\n', stderr);
+    std::fputs(message, stderr);
+  }
+  return 1;
+}
+
 static int guarded(int (*program_main)()) {
   try {
     return program_main();
   } catch (const ProgramExit& e) {
     return e.status;
   } catch (const EndOfInput&) {
-    render();
-    if (g->mode == Mode::Capture)
-      g->errors += "end of input: the program stops without saving\n";
-    else {
-      restore_terminal();
-      // A prompt waits at the end of its line: the message takes a line of its own.
-      if (!g->plain_at_line_start) std::fputc('\n', stderr);
-      std::fputs("end of input: the program stops without saving\n", stderr);
-    }
-    return 1;
+    return stop("end of input: the program stops without saving\n");
   } catch (const FileFormatError& e) {
     tprintf("%s\n", e.what());
     return 1;
+  } catch (const NonFiniteNumber&) {
+    return stop("a result is not a finite number: the program stops without saving\n");
   }
 }
 

@@ -106,6 +106,11 @@ struct ProgramExit {
   int status;
 };
 struct EndOfInput {};
+// A number that is not finite was about to be shown, traced or saved: what a reader
+// could not take back. Ends the program with status 1, nothing saved.
+struct NonFiniteNumber {
+  const char* format;
+};
 
 [[noreturn]] void exit_program(int status);
 

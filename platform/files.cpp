@@ -1,5 +1,6 @@
 #include "platform/files.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,29 +18,73 @@ namespace plat {
 TextFile::~TextFile() {
   if (f_) {
     std::fclose(f_);
-    std::remove(temp_.c_str());
+    ::unlink(temp_.c_str());
   }
 }
 
+namespace {
+
+// Where a save of `name` lands: the file itself, or the file a link points to, so that
+// the link stays a link. Nothing when the name exists but is not a regular file (a
+// directory, a device, a pipe, a dangling link): such a path is never replaced.
+std::optional<std::string> save_target(const std::string& name, struct stat& st, bool& exists) {
+  exists = false;
+  std::string target = name;
+  struct stat lst {};
+  if (::lstat(name.c_str(), &lst) != 0) return errno == ENOENT ? std::optional(target) : std::nullopt;
+  if (S_ISLNK(lst.st_mode)) {
+    char* real = ::realpath(name.c_str(), nullptr);
+    if (!real) return std::nullopt;
+    target = real;
+    std::free(real);
+  }
+  if (::stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  exists = true;
+  return target;
+}
+
+// A new file beside `target` with a name no other save uses, created exclusively and
+// never through a link planted at that name.
+int create_temporary(const std::string& target, std::string& temp) {
+  static unsigned counter = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temp = target + format(".%ld.%u.tmp~", static_cast<long>(::getpid()), ++counter);
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+}  // namespace
+
 bool TextFile::open(const std::string& name, Mode mode) {
   if (f_) return false;
-  name_ = name;
-  temp_ = name + ".tmp~";
   failed_ = false;
+  struct stat st {};
+  bool exists = false;
+  std::optional<std::string> target = save_target(name, st, exists);
+  if (!target) return false;
+  name_ = *target;
   std::string old;
-  if (mode == Append) {
-    if (exists_here(name)) {
-      // An old file that cannot be read must not be replaced by the new lines alone.
-      std::ifstream in(name, std::ios::binary);
-      if (!in) return false;
-      std::ostringstream ss;
-      ss << in.rdbuf();
-      if (in.bad()) return false;
-      old = ss.str();
-    }
+  if (mode == Append && exists) {
+    // An old file that cannot be read must not be replaced by the new lines alone.
+    std::ifstream in(name_, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    if (in.bad()) return false;
+    old = ss.str();
   }
-  f_ = std::fopen(temp_.c_str(), "wb");
-  if (!f_) return false;
+  int fd = create_temporary(name_, temp_);
+  if (fd < 0) return false;
+  // The replacement keeps the old file's permissions; a new file gets the umask's.
+  if (exists && ::fchmod(fd, st.st_mode & 07777) != 0) failed_ = true;
+  f_ = ::fdopen(fd, "wb");
+  if (!f_) {
+    ::close(fd);
+    ::unlink(temp_.c_str());
+    return false;
+  }
   if (!old.empty() && std::fwrite(old.data(), 1, old.size(), f_) != old.size()) failed_ = true;
   return true;
 }
@@ -67,10 +112,12 @@ int TextFile::printf(const char* fmt, ...) {
 bool TextFile::close() {
   if (!f_) return false;
   if (std::fflush(f_) != 0) failed_ = true;
+  // On disk before the rename, so that a crash leaves the old file or the whole new one.
+  if (!failed_ && ::fsync(::fileno(f_)) != 0) failed_ = true;
   if (std::fclose(f_) != 0) failed_ = true;
   f_ = nullptr;
   if (!failed_ && std::rename(temp_.c_str(), name_.c_str()) != 0) failed_ = true;
-  if (failed_) std::remove(temp_.c_str());
+  if (failed_) ::unlink(temp_.c_str());
   return !failed_;
 }
 
@@ -122,7 +169,17 @@ void unable_to_create(const std::string& name) {
   fatal_console("Unable to create the " + name + " file.\r\nHit any key to clear this message.");
 }
 
+void check_case_path(const std::string& name) {
+  struct stat lst {
+  }, st{};
+  if (::lstat(name.c_str(), &lst) != 0) return;  // missing: the example may be written
+  if (::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return;
+  tputs(name + ": exists but is not a regular file; nothing is read or written.\n");
+  exit_program(1);
+}
+
 LoadedCase load_case_file(const CaseFileAccess& access) {
+  check_case_path(access.name);
   LoadedCase lc;
   if (access.write_example && !found_here_or_on_path(access.name)) {
     TextFile f;
@@ -165,7 +222,11 @@ std::string FieldReader::token(const char* field) {
   if (pos_ >= text_.size()) fail(field, "missing (the file ends early)");
   std::size_t start = pos_;
   while (pos_ < text_.size() && !is_blank(text_[pos_])) ++pos_;
-  return text_.substr(start, pos_ - start);
+  std::string t = text_.substr(start, pos_ - start);
+  // Read through a C string the field would end at the byte, and what follows it would
+  // be taken for the next field.
+  if (t.find('\0') != std::string::npos) fail(field, "holds a NUL byte");
+  return t;
 }
 
 int FieldReader::integer(const char* field) {

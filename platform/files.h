@@ -3,7 +3,9 @@
 // Text files end their lines in CR LF (each "\n" written becomes CR LF); readers take
 // CR LF and LF alike. A file written with Replace is written whole or not at all: the
 // text goes to a temporary file beside it, which replaces the old file only after every
-// write succeeded.
+// write succeeded. The temporary file has a name of its own (created exclusively, never
+// through a link) and is on disk before the rename; a file that is a link is saved at
+// its target.
 #pragma once
 
 #include <cstdio>
@@ -58,6 +60,11 @@ bool found_here_or_on_path(const std::string& name);
 [[noreturn]] void fatal_console(std::string_view message);
 // "Unable to create the NAME file.\r\nHit any key to clear this message."
 [[noreturn]] void unable_to_create(const std::string& name);
+
+// A case path that exists but is not a regular file (a directory, a device, a pipe, a
+// dangling link) ends the program with one line on standard output: it is neither read
+// nor replaced by an example or a save.
+void check_case_path(const std::string& name);
 
 // How a program looks for, creates and opens its case file.
 struct CaseFileAccess {

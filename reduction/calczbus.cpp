@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/text.h"
 #include "reduction/cinverse.h"
 
 namespace reduction {
@@ -22,6 +23,10 @@ using plat::Complex;
 
 bool finite(Complex z) {
   return std::isfinite(z.re) && std::isfinite(z.im);
+}
+
+bool in_single(Complex z) {
+  return plat::within_float_limit(z.re) && plat::within_float_limit(z.im);
 }
 
 ZbusOutcome refuse(ZbusCase& c, std::string why) {
@@ -101,13 +106,14 @@ ZbusOutcome calczbus(ZbusCase& c, const CouplingStep& couplings) {
       const bool transformer = c.LINTYPE[j] == 2;
       const double alpha = Y;
       const Complex b1 = single(transformer ? Complex(1.0) / (Complex(alpha) * z) : Complex(1.0) / z);
-      plat::tprintf("j= %3d INN = %2d JNN = %2d enter admittance b1 = %7.4f %7.4f\n", j, INN, JNN, b1.re,
-                    b1.im);
       const Complex at_f =
           transformer ? b1 + Complex(1.0 - alpha) / (Complex(alpha * alpha) * z) : b1 + Complex(0.0, Y / 2);
       const Complex at_t = transformer ? b1 + Complex(alpha - 1.0) * b1 : b1 + Complex(0.0, Y / 2);
+      // Refused before its admittance is traced: an infinite one is never shown.
       if (!finite(b1) || !finite(at_f) || !finite(at_t))
         return refuse(c, plat::format("line %d (%s) has no finite admittance", j, c.Linename[j].c_str()));
+      plat::tprintf("j= %3d INN = %2d JNN = %2d enter admittance b1 = %7.4f %7.4f\n", j, INN, JNN, b1.re,
+                    b1.im);
       c.Ybus(INN, INN) += at_f;
       c.Ybus(INN, JNN) -= b1;
       c.Ybus(JNN, JNN) += at_t;
@@ -134,6 +140,12 @@ ZbusOutcome calczbus(ZbusCase& c, const CouplingStep& couplings) {
 
   if (c.mutual && couplings) couplings(c);
 
+  // The copy is traced in single precision: an entry beyond it (a tap near 0) has no
+  // value to show.
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= n; ++j)
+      if (!in_single(c.Ybus(i, j)))
+        return refuse(c, plat::format("the admittance matrix entry %d,%d is beyond a 32-bit real", i, j));
   for (int i = 1; i <= n; ++i)
     for (int j = 1; j <= n; ++j) {
       c.Zbus(i, j) = c.Ybus(i, j);

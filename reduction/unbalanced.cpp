@@ -46,10 +46,13 @@ class ZeroReader {
     if (!word(w)) return false;
     return number(w.c_str(), v);
   }
-  bool skip_words(long n) {
+  // Reads past `count` records of `words` words each; a count larger than the text
+  // holds ends with the text.
+  bool skip_records(long count, int words) {
     std::string w;
-    for (long i = 0; i < n; ++i)
-      if (!word(w)) return false;
+    for (long r = 0; r < count; ++r)
+      for (int i = 0; i < words; ++i)
+        if (!word(w)) return false;
     return true;
   }
   // The word after the next one, without moving.
@@ -96,15 +99,16 @@ constexpr const char* kRule =
 
 }  // namespace
 
-std::string read_zero_sequence(const std::string& text, const ZbusCase& c, ZeroSequence& Z0) {
+std::string read_zero_sequence(const std::string& text, const ZbusCase& c, ZeroSequence& Z0,
+                               ZeroLabels& label) {
   ZeroReader in(text);
   long L = 0, T = 0, mode = 0, S = 0;
   double V = 0, Sb = 0;
   if (!in.integer(L) || !in.integer(T) || L < 0) return "zero.sss: the header record is not two counts";
-  if (!in.skip_words(15 * L)) return "zero.sss: ends early in its line records";
+  if (!in.skip_records(L, 15)) return "zero.sss: ends early in its line records";
   if (!in.integer(mode) || !in.integer(S) || !in.real(V) || !in.real(Sb) || S < 0)
     return "zero.sss: the base record is not MODE, a count and two reals";
-  if (!in.skip_words(3 * S)) return "zero.sss: ends early in its shunt elements";
+  if (!in.skip_records(S, 3)) return "zero.sss: ends early in its shunt elements";
   std::string w1, w2, w3;
   if (!in.word(w1) || !in.word(w2) || !in.word(w3))
     return "zero.sss: holds no Bus Impedance Matrix (the case was never saved with one)";
@@ -133,6 +137,7 @@ std::string read_zero_sequence(const std::string& text, const ZbusCase& c, ZeroS
     if (plat::compare_nocase(name, c.busname[k].str()) != 0)
       return plat::format("zero.sss: row %d is bus %s, the case's bus %d is %s", k, name.c_str(), k,
                           c.busname[k].c_str());
+    label[k] = name;
     for (int j = 1; j <= M; ++j) {
       Complex z;
       if (!in.entry(z)) return plat::format("zero.sss: entry %d of row %d is not (real imag)", j, k);
@@ -163,7 +168,8 @@ FaultStep unbalanced(ZbusCase& c) {
   const std::optional<std::string> text = plat::read_text("zero.sss");
   std::string why = text ? std::string() : "Zero sequence file missing. Quit.\n";
   ZeroSequence Z0;
-  if (text) why = read_zero_sequence(*text, c, Z0);
+  ZeroLabels label;
+  if (text) why = read_zero_sequence(*text, c, Z0, label);
   if (!why.empty()) {
     plat::tprintf("No fault currents: %s\n", why.c_str());
     plat::cprintf("\r\n %s\r\n Hit any key to save the case without fault currents.", why.c_str());
@@ -171,7 +177,7 @@ FaultStep unbalanced(ZbusCase& c) {
     return FaultStep::Refused;
   }
   for (int k = 1; k <= c.NBUSES; ++k)
-    plat::cprintf("\r\n Z0 %s = %7.5f %7.5f\n", c.busname[k].c_str(), Z0[k].re, Z0[k].im);
+    plat::cprintf("\r\n Z0 %s = %7.5f %7.5f\n", label[k].c_str(), Z0[k].re, Z0[k].im);
 
   plat::cputs(
       "\r\n   Line-to-Line and Line-to-Ground Fault Currents       \r\n"

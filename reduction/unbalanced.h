@@ -11,10 +11,14 @@ namespace reduction {
 // Z0 of buses 1..NBUSES, the diagonal of the zero-sequence matrix, percent.
 using ZeroSequence = plat::Table<plat::Complex, kZbusBuses>;
 
+// The row names of zero.sss, which label the Z0 lines.
+using ZeroLabels = plat::Table<CaseName, kZbusBuses>;
+
 // Reads the matrix part of a saved zbus.sss (the lines, base record and elements are
 // read past) for the buses of c, matched by position; the names must agree with
 // c.busname in order, letter case aside. Returns the reason when the text is refused.
-std::string read_zero_sequence(const std::string& text, const ZbusCase& c, ZeroSequence& Z0);
+std::string read_zero_sequence(const std::string& text, const ZbusCase& c, ZeroSequence& Z0,
+                               ZeroLabels& label);
 
 // The three currents of a bolted fault at a bus with self impedances Z1 and Z0
 // (percent), S in VA and V in kV:

@@ -48,6 +48,9 @@ bool line_without_impedance(float R, float X) {
 bool element_without_impedance(float R, float X) {
   return prints_as_zero("%7.4f", R) && prints_as_zero("%7.4f", X);
 }
+bool tap_without_admittance(float alpha) {
+  return prints_as_zero("%6.3f", alpha);
+}
 
 void write_zbus_example(plat::TextFile& f) {
   ZbusCase c;
@@ -87,6 +90,8 @@ void read_zbus_case(ZbusCase& c, const std::string& text) {
     if (r.LINTYPE != 1 && r.LINTYPE != 2)
       in.fail("LINTYPE", "these programs take 1 (line) or 2 (transformer)");
     if (line_without_impedance(r.R, r.X)) in.fail("X", "R = X = 0 gives the line no admittance");
+    if (r.LINTYPE == 2 && tap_without_admittance(r.Y))
+      in.fail("Y", "a tap of 0 gives the transformer no admittance");
     c.Linename[i] = r.Linename;
     c.PinMW[i] = r.Pin, c.QinMW[i] = r.Qin, c.PoutMW[i] = r.Pout, c.QoutMW[i] = r.Qout;
     c.frombus[i] = r.frombus;

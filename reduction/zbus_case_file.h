@@ -15,13 +15,17 @@ namespace reduction {
 // value too small to be written would be lost at the next reading.
 bool line_without_impedance(float R, float X);
 bool element_without_impedance(float R, float X);
+// Whether a transformer's tap alpha ("%6.3f") is 0 as the case file holds it: its
+// series admittance 1/(alpha z) would be infinite.
+bool tap_without_admittance(float alpha);
 
 // The 3-bus example, as a save writes it without a results section.
 void write_zbus_example(plat::TextFile& f);
 
 // Reads the case with its trace lines; MODE is traced and then 2. A record that does
-// not fit (beyond the capacity, a line or element without impedance, a LINTYPE other than
-// 1 or 2) ends the program with one line naming file, record and field.
+// not fit (beyond the capacity, a line or element without impedance, a transformer whose
+// tap is 0, a LINTYPE other than 1 or 2) ends the program with one line naming file,
+// record and field.
 void read_zbus_case(ZbusCase& c, const std::string& text);
 
 // The case with the results section of the variant.

@@ -129,6 +129,16 @@ void save(const DispatchCase& c) {
   plat::leave_console();
 }
 
+// A dispatch that would show a number that is not finite has failed like one that does
+// not converge.
+bool dispatched(Solver solve, DispatchCase& c) {
+  try {
+    return solve(c);
+  } catch (const plat::NonFiniteNumber&) {
+    return false;
+  }
+}
+
 int run_dispatch(Solver solve, Form form) {
   plat::textmode_c80();
   plat::normal_cursor();
@@ -138,14 +148,14 @@ int run_dispatch(Solver solve, Form form) {
       plat::load_case_file({CASE_FILE, [](plat::TextFile& f) { write_gencase(f, base_case()); }});
   if (loaded.example_written) plat::tputs("Created econ.sss from base case.\n");
   read_case(loaded.text, c);
-  if (!solve(c)) no_convergence();
+  if (!dispatched(solve, c)) no_convergence();
   for (;;) {
     show_table(c, form);
     plat::cputs("\r\nDo you want to run a new case ? Enter Y for yes, N for no.\r\n");
     const int key = plat::getch();
     if (yes(key)) {
       case_editor(c);
-      if (!solve(c)) no_convergence();
+      if (!dispatched(solve, c)) no_convergence();
       continue;
     }
     if (no(key)) {

@@ -102,19 +102,22 @@ bool dispatch(DispatchCase& c) {
     mismatch(c, n, RHS);
     jacobian(c, n, J);
     if (!loadflow::inverse(J, n)) return false;
-    plat::tputs("New values\n");
+    // A step that overflowed (a nearly singular Jacobian) leaves values that are not
+    // finite: the dispatch has failed, before any of them is shown.
     for (int i = 1; i <= n; ++i) {
       float v = x[i];
       for (int j = 1; j <= n; ++j) v = static_cast<float>(v - static_cast<double>(J(i, j)) * RHS[j]);
       next[i] = v;
-      plat::tprintf("i= %2d NEW= %7.5f\n", i, static_cast<double>(v));
-      if (i < n)
-        c.PN[i] = v;
-      else
-        c.lamb = v;
+      if (!std::isfinite(v)) return false;
     }
-    // A step that overflowed (a nearly singular Jacobian) leaves NaN, which must not
-    // pass for a small change: it is carried into ederr, and the dispatch has failed.
+    plat::tputs("New values\n");
+    for (int i = 1; i <= n; ++i) {
+      plat::tprintf("i= %2d NEW= %7.5f\n", i, static_cast<double>(next[i]));
+      if (i < n)
+        c.PN[i] = next[i];
+      else
+        c.lamb = next[i];
+    }
     float ederr = 0;
     for (int i = 1; i <= n; ++i) {
       const float change = std::fabs(x[i] - next[i]);

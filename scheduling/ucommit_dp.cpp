@@ -13,9 +13,11 @@
 // A start after fewer than tcold hours off is hot (hstrt), otherwise cold (cstrt).
 #include "scheduling/ucommit_dp.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/console.h"
+#include "platform/text.h"
 #include "scheduling/loadstate.h"
 
 namespace unitcommit {
@@ -43,6 +45,20 @@ std::string refusal(const UnitCommitCase& d) {
     if (d.inithr[u] == 0)
       return plat::format(
           "ucomt.sss: inithr of unit %d is 0: give the hours on (+n) or off (-n) before hour 1.\n", u);
+  // What the schedule adds up (the powers of a level, a unit's cost in an hour, the
+  // costs of every hour) stays within single precision when the largest it could be
+  // does.
+  double load = 0, levels = 0, costs = 0;
+  for (int h = 1; h <= NHOURS; ++h) load = std::max(load, std::fabs(static_cast<double>(d.ldsr[h])));
+  for (int u = 1; u <= d.NGSYS; ++u) {
+    const double P =
+        std::max({load, std::fabs(static_cast<double>(d.Phigh[u])), std::fabs(double(d.Plow[u]))});
+    levels += std::fabs(static_cast<double>(d.Phigh[u])) + std::fabs(static_cast<double>(d.Plow[u]));
+    costs += std::fabs(static_cast<double>(d.Ofset[u])) + std::fabs(static_cast<double>(d.Uincr[u])) * P +
+             std::fabs(static_cast<double>(d.hstrt[u])) + std::fabs(static_cast<double>(d.cstrt[u]));
+  }
+  if (!plat::within_float_limit(levels) || !plat::within_float_limit(costs * NHOURS))
+    return "ucomt.sss: the powers or costs of this case add up beyond single precision.\n";
   return "";
 }
 

@@ -109,6 +109,7 @@ int unitcommit_main() {
   using namespace unitcommit;
   plat::normal_cursor();
   plat::clrscr();
+  plat::check_case_path(CASE_FILE);
   if (!plat::found_here_or_on_path(CASE_FILE)) {
     plat::tputs("Cannot find old file.\n");
     create_base_case();

@@ -229,7 +229,7 @@ TEST(SnapeditProgram, RealExecutableOnAPflowSnapshotAndItsFailures) {
   harness::write_file("p_flow.sss", zero_kV);
   r = harness::run_program("snapedit", "0\n", empty.path());
   EXPECT_EQ(r.status, 1);
-  EXPECT_TRUE(has(r.out, "p_flow.sss: base record: Vnominal: must be above 0 kV"));
+  EXPECT_TRUE(has(r.out, "p_flow.sss: base record: Vnominal: must be at least 0.01 kV"));
   EXPECT_EQ(harness::read_text("p_flow.sss"), zero_kV);
 }
 

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdint>
 #include <exception>
 #include <filesystem>
@@ -58,9 +59,11 @@ inline void PrintTo(const ProgramUnderTest& p, std::ostream* os) {
 
 inline std::string random_number(ScriptRng& rng) {
   static const char* const odd[] = {
-      "0",   "-1",   "-0",         "1e30",        "-1e30",       "1e-30",  "3.4e39", "1e400",  "nan",
-      "inf", "-inf", "2147483647", "-2147483648", "99999999999", "0.0001", "65536",  "-32769", "abc",
-      "x1",  "1,5",  ".",          "--3",         "+7",          "1e",     "0x10"};
+      "0", "-1", "-0", "1e30", "-1e30", "1e-30", "3.4e39", "1e400", "NaN", "INF", "-Inf", "2147483647",
+      "-2147483648", "99999999999", "0.0001", "65536", "-32769", "abc", "x1", "1,5", ".", "--3", "+7", "1e",
+      "0x10",
+      // the edges of single precision, which an answer and the case reader share
+      "3.4e38", "-3.4e38", "3.4028234e38", "3.3999999e38", "1e38", "1e33", "-1e33", "1e-38"};
   switch (rng.below(4)) {
     case 0:
       return rng.pick(odd);
@@ -79,6 +82,9 @@ inline std::string random_name(ScriptRng& rng) {
   int len = rng.below(8) == 0 ? 20 + rng.below(60) : 1 + rng.below(12);
   std::string s;
   for (int i = 0; i < len; ++i) s += letters[rng.below(static_cast<int>(sizeof letters) - 1)];
+  // A NUL byte, as a pipe can carry it: the name must be asked again, never stored.
+  if (rng.below(10) == 0)
+    s.insert(static_cast<std::size_t>(rng.below(static_cast<int>(s.size()) + 1)), 1, '\0');
   return s;
 }
 
@@ -169,6 +175,22 @@ inline bool has_refusal_line(const std::string& trace, const std::string& file) 
   return false;
 }
 
+// The first line of a text that shows a number that is not finite the way printf
+// writes it ("nan", "-nan", "inf" or "-inf" as a word of its own), or "" when none does.
+// The scripts type such words only in other letter cases, so no name is taken for one.
+inline std::string non_finite_line(const std::string& s) {
+  for (const char* w : {"nan", "inf"})
+    for (std::size_t p = s.find(w); p != std::string::npos; p = s.find(w, p + 1)) {
+      const bool starts = p == 0 || !std::isalpha(static_cast<unsigned char>(s[p - 1]));
+      const bool ends = p + 3 >= s.size() || !std::isalpha(static_cast<unsigned char>(s[p + 3]));
+      if (!starts || !ends) continue;
+      const std::size_t b = s.rfind('\n', p), e = s.find('\n', p);
+      return s.substr(b == std::string::npos ? 0 : b + 1,
+                      e == std::string::npos ? std::string::npos : e - b - 1);
+    }
+  return {};
+}
+
 // Runs the program, turning an escaped exception into a failure that shows the script.
 inline std::optional<plat::CapturedRun> guarded_session(const ProgramUnderTest& p,
                                                         const std::string& script) {
@@ -233,6 +255,13 @@ inline void random_sessions(const ProgramUnderTest& p, int sessions, std::uint64
     if (!r) continue;
     EXPECT_TRUE(p.statuses.count(r->status)) << p.name << " status " << r->status << " on script:\n"
                                              << ::testing::PrintToString(script);
+    EXPECT_EQ(non_finite_line(r->trace) + non_finite_line(r->console), "")
+        << p.name << " showed a number that is not finite on script:\n"
+        << ::testing::PrintToString(script);
+    for (const auto& [f, bytes] : folder_files())
+      EXPECT_EQ(non_finite_line(bytes), "")
+          << p.name << " wrote a number that is not finite into " << f << " on script:\n"
+          << ::testing::PrintToString(script);
     for (const std::string& f : p.case_files) {
       if (!exists(f)) continue;
       std::string now = read_file(f);
@@ -313,6 +342,9 @@ inline std::vector<Damaged> damaged_forms(const std::string& good) {
     const std::string where = "token " + std::to_string(i + 1) + " '" + tok + "'";
     if (numeric_token(tok)) {
       out.push_back({where + " with a letter", with(t, std::string("x").append(tok, 1))});
+      // Through a C string the number would end at the NUL byte and the rest be lost.
+      out.push_back(
+          {where + " with a NUL byte and garbage", with(t, tok + std::string(1, '\0') + "GARBAGE")});
       out.push_back({where + " with 40 digits", with(t, tok + std::string(40, '9'))});
       if (tok.find_first_of(".eE") == std::string::npos) {
         for (const char* v : {"99999", "-5", "0", "71", "2147483648"})
@@ -323,10 +355,12 @@ inline std::vector<Damaged> damaged_forms(const std::string& good) {
             out.push_back({where + " as " + v, with(t, v)});
           }
       } else {
-        out.push_back({where + " as 1e39", with(t, "1e39")});
+        for (const char* v : {"1e39", "3.41e38", "-3.5e38", "3.4e38", "-3.4e38"})
+          out.push_back({where + " as " + v, with(t, v)});
       }
     } else {
       out.push_back({where + " overlong", with(t, tok + std::string(60, 'W'))});
+      out.push_back({where + " as a NUL byte", with(t, std::string(1, '\0'))});
     }
   }
   return out;

@@ -22,6 +22,20 @@ class TempDir {
   std::string path_, previous_;
 };
 
+// While it lives, no file of this process may grow beyond `bytes`: a full disk that
+// even root meets. A write past the limit fails (SIGXFSZ is ignored meanwhile).
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(unsigned long bytes);
+  ~FileSizeLimit();
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  unsigned long old_soft_;
+  void (*old_handler_)(int);
+};
+
 void write_file(const std::string& name, const std::string& bytes);
 // The file's bytes as stored (CR LF line ends included), or "" when it is missing.
 std::string read_file(const std::string& name);

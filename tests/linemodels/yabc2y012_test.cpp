@@ -171,7 +171,7 @@ TEST(Yabc2y012Items, SymmetryCopiesToTheSiblingsOfTheGroup) {
       for (int j = 1; j <= 3; ++j) c.input(i, j) = {double(i), double(j)};
     c.YNG = {5, 5};
     const Case before = c;
-    ASSERT_TRUE(yabc2y012::set_item(c, r.item, v));
+    ASSERT_EQ(yabc2y012::set_item(c, r.item, v), nullptr);
     for (int i = 1; i <= 3; ++i)
       for (int j = 1; j <= 3; ++j) {
         bool changed = false;
@@ -199,6 +199,10 @@ TEST(Yabc2y012Items, ValueThatLeavesTheNeutralWithoutSelfAdmittanceIsRefused) {
       {0, {{1, 0}, {0, 0}, {0, 0}}, {0, 0}, 7, {-1, 0}, false},  // a sum that cancels
       {0, {{1, 0}, {0, 0}, {0, 0}}, {0, 0}, 2, {0, 0}, true},
       {1, {{1, 0}, {1, 0}, {1, 0}}, {0, 0}, 4, {0, 0}, true},  // the delta has no say
+      // The node's self-admittance YaN + Yab + Yac is traced as a 32-bit real.
+      {0, {{3e38, 0}, {1, 0}, {0, 0}}, {0, 0}, 4, {3e38, 0}, false},
+      {0, {{0, 3e38}, {1, 0}, {0, 0}}, {0, 0}, 7, {0, 3e38}, false},  // the neutral's sum
+      {0, {{3e38, 0}, {1, 0}, {0, 0}}, {0, 0}, 4, {3e37, 0}, true},
   };
   for (const Row& r : rows) {
     Case c;
@@ -206,7 +210,7 @@ TEST(Yabc2y012Items, ValueThatLeavesTheNeutralWithoutSelfAdmittanceIsRefused) {
     for (int i = 1; i <= 3; ++i) c.input(i, i) = r.star[i - 1];
     c.YNG = r.YNG;
     const Case before = c;
-    EXPECT_EQ(yabc2y012::set_item(c, r.item, r.typed), r.stored) << "item " << r.item;
+    EXPECT_EQ(yabc2y012::set_item(c, r.item, r.typed) == nullptr, r.stored) << "item " << r.item;
     if (!r.stored) {
       for (int i = 1; i <= 3; ++i)
         for (int j = 1; j <= 3; ++j) EXPECT_TRUE(near(c.input(i, j), before.input(i, j), 0));

@@ -456,7 +456,8 @@ TEST(Calcflow, RegulatedBusesAreNumberedJustBeforeTheSlack) {
   {
     plat::CaptureScope cap;
     loadflow::power_mismatch(E, false);
-    loadflow::reactive_mismatch(E, false);
+    loadflow::reactive_mismatch(E);
+    loadflow::trace_reactive_mismatch(E, false);
     EXPECT_NE(cap.trace().find("Set voltage-control bus e,f,Delq= 1.01000  -0.03000  0.01940\n"),
               std::string::npos)
         << cap.trace();
@@ -517,7 +518,7 @@ std::unique_ptr<FlowEngine> prepared_example(NetworkCase& c, FlowVariant v) {
 std::vector<double> computed(FlowEngine& E) {
   plat::CaptureScope cap;
   loadflow::power_mismatch(E, false);
-  loadflow::reactive_mismatch(E, false);
+  loadflow::reactive_mismatch(E);
   const int n = E.NumBuses;
   std::vector<double> y(size_t(2 * (n - 1)) + 1);
   for (int i = 1; i < n; ++i) {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
+#include "platform/files.h"
 #include "platform/random.h"
 #include "platform/screen.h"
 
@@ -116,10 +120,34 @@ TEST(Keyboard, RealBeyondItsTargetsRangeKeepsValueAndDiscardsTheLine) {
   EXPECT_EQ(d, -1e39);
   EXPECT_EQ(plat::scan("%f", a), 1);
   EXPECT_FLOAT_EQ(a, 3.4e38f);
+  // What the answer takes, the case-file reader takes back from its printed form.
+  plat::CaptureScope cap3("3.4e38 -3.4e38 3.3999999e38 3.41e38\n");
+  float lim[4] = {0, 0, 0, -7};
+  EXPECT_EQ(plat::scan("%f %f %f %f", lim[0], lim[1], lim[2], lim[3]), 3);
+  EXPECT_EQ(lim[3], -7.0f);
+  for (int i = 0; i < 3; ++i)
+    for (const char* fmt : {"%f", "%.3e", "%.1e", "%g", "%12.4f"}) {
+      const std::string text = plat::format(fmt, double(lim[i]));
+      plat::FieldReader back(text, "x.sss");
+      EXPECT_NO_THROW(back.real("v")) << text;
+    }
   plat::CaptureScope cap2("99999999999\n");
   int n = 5;
   EXPECT_EQ(plat::scan("%d", n), 0);  // beyond 32 bits
   EXPECT_EQ(n, 5);
+}
+
+TEST(Keyboard, NameWithANulByteIsNotStoredAndAskedAgain) {
+  using namespace std::string_literals;
+  plat::CaptureScope cap("AB\0C\nGOOD\n"s);
+  Name10 n = "OLD";
+  EXPECT_EQ(plat::scan("%s", n), 1);
+  EXPECT_EQ(n.str(), "GOOD");
+  EXPECT_NE(cap.console().find("A name cannot hold a NUL byte; type it again: "), std::string::npos);
+  plat::CaptureScope cut("\0\n"s);
+  std::string title = "T";
+  EXPECT_THROW(plat::scan("%20s", title), plat::EndOfInput);  // nothing else came
+  EXPECT_EQ(title, "T");
 }
 
 TEST(Keyboard, EndOfInputEndsTheProgramWithStatus1) {
@@ -137,6 +165,22 @@ TEST(Keyboard, EndOfInputEndsTheProgramWithStatus1) {
   EXPECT_EQ(reached, 1);
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.errors.find("end of input"), std::string::npos);
+  // A last line without its line end is an answer cut off: end of input as well.
+  auto two_answers = +[]() -> int {
+    int n = 0;
+    plat::scan("%d", n);
+    reached = 1;
+    plat::scan("%d", n);
+    reached = 2;
+    return 0;
+  };
+  for (const char* script : {"3\n-", "3\n12", "3\n "}) {
+    reached = 0;
+    r = plat::run_captured(two_answers, script);
+    EXPECT_EQ(reached, 1) << script;
+    EXPECT_EQ(r.status, 1) << script;
+    EXPECT_NE(r.errors.find("end of input"), std::string::npos) << script;
+  }
 }
 
 TEST(Trace, CapturedSeparatelyFromConsole) {
@@ -157,4 +201,26 @@ TEST(Random, LinearCongruentialSequenceFromState1) {
   EXPECT_EQ(g.next(), 346);
   EXPECT_EQ(g.next(), 130);
   EXPECT_EQ(g.next(), 10982);
+}
+
+// A real that is not finite never reaches a screen, a trace or a file: the formatter
+// finds it by walking the format as printf does, whatever the arguments before it.
+TEST(Format, RealThatIsNotFiniteEndsTheProgramBeforeItIsWritten) {
+  const double inf = std::numeric_limits<double>::infinity(), nan = std::nan("");
+  EXPECT_THROW(plat::format("%f", inf), plat::NonFiniteNumber);
+  EXPECT_THROW(plat::format("%d %s %7.3f", 3, "x", -inf), plat::NonFiniteNumber);
+  EXPECT_THROW(plat::format("%*d %ld %c %10.4e", 4, 7, 8L, 'c', nan), plat::NonFiniteNumber);
+  EXPECT_THROW(plat::format("%lld %zu %g", 1LL, std::size_t{2}, nan), plat::NonFiniteNumber);
+  EXPECT_EQ(plat::format("%%f %d %s %.1f", 5, "inf", 2.25), "%f 5 inf 2.2");
+  plat::CapturedRun r = plat::run_captured(
+      +[]() -> int {
+        plat::tprintf("before\n");
+        plat::cprintf("x = %7.4f\n", std::numeric_limits<float>::infinity());
+        return 0;
+      },
+      "");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.trace, "before\n");
+  EXPECT_EQ(r.console, "");
+  EXPECT_EQ(r.errors, "a result is not a finite number: the program stops without saving\n");
 }

@@ -1,9 +1,14 @@
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
+#include <string>
 
 #include "tests/harness/session.h"
 
@@ -74,13 +79,16 @@ TEST(CaseFile, ExampleWrittenOnceThenReadAndOnlyPathCopyCannotBeOpened) {
 TEST(CaseFile, SaveThatCannotBeCreatedShowsMessageAndKeepsFile) {
   TempDir dir;
   harness::write_file("keep.sss", "old");
-  std::filesystem::create_directory("keep.sss.tmp~");  // the file cannot be created, even by root
-  plat::CapturedRun r = plat::run_captured(
-      +[]() -> int {
-        plat::save_case_file("keep.sss", [](plat::TextFile& f) { f.puts("new"); });
-        return 0;
-      },
-      "k");
+  plat::CapturedRun r;
+  {
+    harness::FileSizeLimit full(2);  // the new text cannot be written, even by root
+    r = plat::run_captured(
+        +[]() -> int {
+          plat::save_case_file("keep.sss", [](plat::TextFile& f) { f.puts("new"); });
+          return 0;
+        },
+        "k");
+  }
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.console.find("Unable to create the keep.sss file.\nHit any key to clear this message."),
             std::string::npos);
@@ -88,8 +96,9 @@ TEST(CaseFile, SaveThatCannotBeCreatedShowsMessageAndKeepsFile) {
 }
 
 TEST(FieldReader, RefusesWhatDoesNotFitTheLayout) {
+  using namespace std::string_literals;
   struct Case {
-    const char* text;
+    std::string text;
     const char* expected;
   } cases[] = {
       {"3 x", "f.sss: header: Trin: not a whole number: \"x\""},
@@ -99,17 +108,25 @@ TEST(FieldReader, RefusesWhatDoesNotFitTheLayout) {
       {"3 1 TOOLONGNAME", "f.sss: header: name: \"TOOLONGNAME\" longer than 9 characters"},
       {"3 1 AB nan", "f.sss: header: R: not a number: \"nan\""},
       {"3 1 AB 1e99999", "f.sss: header: R: not a number: \"1e99999\""},
+      // Through a C string a NUL byte would end the field and shift every later one.
+      {"3\0 1"s, "f.sss: header: Liin: holds a NUL byte"},
+      {"3 1 \0 1.5"s, "f.sss: header: name: holds a NUL byte"},
+      {"3 1 AB 108.125\0GARBAGE"s, "f.sss: header: R: holds a NUL byte"},
+      // The limit that every typed value is held to as well.
+      {"3 1 AB 3.41e38", "f.sss: header: R: out of range"},
+      {"3 1 AB -3.5e38", "f.sss: header: R: out of range"},
   };
   for (const Case& c : cases) {
     plat::FieldReader r(c.text, "f.sss");
     r.record("header");
+    SCOPED_TRACE(c.expected);
     try {
       r.integer_in("Liin", 0, 20);
       r.integer("Trin");
       Name10 n;
       r.name(n, "name");
       r.real("R");
-      ADD_FAILURE() << "accepted: " << c.text;
+      ADD_FAILURE() << "accepted";
     } catch (const plat::FileFormatError& e) {
       EXPECT_EQ(std::string(e.what()), c.expected);
     }
@@ -135,4 +152,96 @@ TEST(FieldReader, ReadsFieldsAcrossLinesAndMalformedFileEndsWithStatus1) {
       "");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.trace, "h.sss: base record: Ninj: missing (the file ends early)\n");
+}
+
+// A link planted where a temporary file could be is never written through, and a case
+// that is a link is saved at its target, the link staying a link.
+TEST(CaseFile, SaveNeverWritesThroughALinkAndSavesALinkedCaseAtItsTarget) {
+  namespace fs = std::filesystem;
+  TempDir dir;
+  harness::write_file("victim", "untouched");
+  harness::write_file("a.sss", "old");
+  for (const char* planted : {"a.sss.tmp~", "a.sss.tmp", ".a.sss.tmp"}) fs::create_symlink("victim", planted);
+  fs::create_directory("real");
+  harness::write_file("real/b.sss", "old b");
+  fs::create_symlink("real/b.sss", "b.sss");
+  plat::CaptureScope cap;
+  plat::save_case_file("a.sss", [](plat::TextFile& f) { f.puts("new a\n"); });
+  plat::save_case_file("b.sss", [](plat::TextFile& f) { f.puts("new b\n"); });
+  EXPECT_EQ(harness::read_file("victim"), "untouched");
+  EXPECT_EQ(harness::read_file("a.sss"), "new a\r\n");
+  EXPECT_FALSE(fs::is_symlink("a.sss"));
+  EXPECT_TRUE(fs::is_symlink("b.sss"));
+  EXPECT_EQ(harness::read_file("real/b.sss"), "new b\r\n");
+  // Nothing but what was there and the two cases: no temporary file is left behind.
+  std::set<std::string> names, in_real;
+  for (const auto& e : fs::directory_iterator(".")) names.insert(e.path().filename().string());
+  for (const auto& e : fs::directory_iterator("real")) in_real.insert(e.path().filename().string());
+  EXPECT_EQ(names, (std::set<std::string>{"victim", "a.sss", "a.sss.tmp~", "a.sss.tmp", ".a.sss.tmp", "real",
+                                          "b.sss"}));
+  EXPECT_EQ(in_real, std::set<std::string>{"b.sss"});
+}
+
+// A case path that exists but is not a regular file is refused in one line; no example
+// replaces it and it is left as it was.
+TEST(CaseFile, PathThatIsNoRegularFileIsRefusedAndLeftAlone) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* what;
+    void (*make)();
+    fs::file_type left;
+  } cases[] = {
+      {"directory", [] { fs::create_directory("ex.sss"); }, fs::file_type::directory},
+      {"fifo", [] { ASSERT_EQ(mkfifo("ex.sss", 0644), 0); }, fs::file_type::fifo},
+      {"dangling link", [] { fs::create_symlink("nowhere", "ex.sss"); }, fs::file_type::symlink},
+      {"link to a directory",
+       [] {
+         fs::create_directory("d");
+         fs::create_symlink("d", "ex.sss");
+       },
+       fs::file_type::symlink},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    c.make();
+    plat::CapturedRun r = plat::run_captured(
+        +[]() -> int {
+          plat::load_case_file({"ex.sss", [](plat::TextFile& f) { f.puts("1 2\n"); }});
+          return 0;
+        },
+        "");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.trace, "ex.sss: exists but is not a regular file; nothing is read or written.\n");
+    EXPECT_EQ(fs::symlink_status("ex.sss").type(), c.left);
+    EXPECT_FALSE(fs::exists("nowhere"));
+  }
+}
+
+// Two processes saving one case over and over: every state of the file is one whole
+// save of one of them, never a mixture.
+TEST(CaseFile, ConcurrentSavesEachLeaveOneCompleteFile) {
+  TempDir dir;
+  const std::string a(20000, 'a'), b(20000, 'b');
+  auto save_many = [](const std::string& text) {
+    for (int i = 0; i < 40; ++i) {
+      plat::TextFile f;
+      if (!f.open("c.sss", plat::TextFile::Replace)) return false;
+      f.puts(text);
+      if (!f.close()) return false;
+    }
+    return true;
+  };
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(save_many(a) ? 0 : 1);
+  bool ok = save_many(b);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(ok);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const std::string left = harness::read_file("c.sss");
+  EXPECT_TRUE(left == a || left == b) << left.size();
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator()),
+            1);
 }

@@ -80,8 +80,8 @@ TEST(Format, IntegersTextsCharactersAndLiteralsAsTheCLibraryWritesThem) {
             c_library("100%% of %*d and %.*f %-*s|", 6, 42, 2, 3.14159, 5, "ab"));
   EXPECT_EQ(plat::format("%*d|%.*f", -6, 42, -1, 2.5), c_library("%*d|%.*f", -6, 42, -1, 2.5));
   // What the formatter leaves to the C library comes out the same as well.
-  EXPECT_EQ(plat::format("%e %g %x %#.0f %f", 1234.5, 0.0001, 255, 3.0, INFINITY),
-            c_library("%e %g %x %#.0f %f", 1234.5, 0.0001, 255, 3.0, INFINITY));
+  EXPECT_EQ(plat::format("%e %g %x %#.0f %5.1Lf", 1234.5, 0.0001, 255, 3.0, 2.25L),
+            c_library("%e %g %x %#.0f %5.1Lf", 1234.5, 0.0001, 255, 3.0, 2.25L));
   const std::string long_line(900, 'w');
   EXPECT_EQ(plat::format("%s %7.3f", long_line.c_str(), 1.5), c_library("%s %7.3f", long_line.c_str(), 1.5));
 }

@@ -166,6 +166,11 @@ TEST(Calczbus, RefusesMatricesItCannotInvertAndLeavesThemAtZero) {
        {},
        "bus A reaches no bus-to-ground element through lines"},
       {"a tap of 0", {{"A", "B", 0, 1, 0, 2}}, {{"A", 0, 1}}, "line 1 (L1) has no finite admittance"},
+      // 1/(alpha^2 z) at the tap side is finite in double but not in the traced copy.
+      {"a tap near 0",
+       {{"A", "B", 0, 1, 1e-20f, 2}},
+       {{"A", 0, 1}},
+       "the admittance matrix entry 1,1 is beyond a 32-bit real"},
       // -j2 of the element cancels j2 of the series capacitor: the first pivot is 0.
       {"a zero pivot",
        {{"A", "B", 0, -0.5f, 0}},
@@ -184,6 +189,8 @@ TEST(Calczbus, RefusesMatricesItCannotInvertAndLeavesThemAtZero) {
     EXPECT_TRUE(c->Zbus(1, 1).is_zero()) << r.what;
     EXPECT_EQ(c->Isc[1], 0.0f);
     EXPECT_NE(cap.trace().find(std::string("Zbus not computed: ") + r.why + "\n"), std::string::npos);
+    EXPECT_EQ(cap.trace().find("nan"), std::string::npos) << r.what;
+    EXPECT_EQ(cap.trace().find("inf"), std::string::npos) << r.what;
   }
 }
 

@@ -57,19 +57,22 @@ std::unique_ptr<ZbusCase> solved_example() {
 TEST(ReadZeroSequence, TakesTheDiagonalWhateverTheBlanksInTheParentheses) {
   auto c = solved_example();
   ZeroSequence Z0;
+  reduction::ZeroLabels label;
   // A real part that fills its seven characters leaves no blank after "(".
   const std::string text = saved_case(kBuses, {{"-1.2345  0.5000", "0.1 0.2", "3 4"},
                                                {"0 0", "10.1234  2.0000", "0 0"},
                                                {"0 0", "0 0", "  0.2500   7.5000"}});
-  ASSERT_EQ(reduction::read_zero_sequence(text, *c, Z0), "");
+  ASSERT_EQ(reduction::read_zero_sequence(text, *c, Z0, label), "");
   EXPECT_EQ(Z0[1].re, -1.2345);
   EXPECT_EQ(Z0[1].im, 0.5);
   EXPECT_EQ(Z0[2].re, 10.1234);
   EXPECT_EQ(Z0[3].im, 7.5);
-  // Names compare without regard to letter case; the text may have CR LF read as LF.
+  // Names compare without regard to letter case, and label the Z0 lines as zero.sss has them.
   EXPECT_EQ(reduction::read_zero_sequence(
-                saved_case({"bus1", "Bus3", "BUS2"}, diagonal({"1 1", "1 1", "1 1"})), *c, Z0),
+                saved_case({"bus1", "Bus3", "BUS2"}, diagonal({"1 1", "1 1", "1 1"})), *c, Z0, label),
             "");
+  EXPECT_EQ(label[1].str(), "bus1");
+  EXPECT_EQ(label[2].str(), "Bus3");
 }
 
 TEST(ReadZeroSequence, RefusesWhatDoesNotFitTheCase) {
@@ -89,11 +92,16 @@ TEST(ReadZeroSequence, RefusesWhatDoesNotFitTheCase) {
        "zero.sss: holds no Bus Impedance Matrix (the case was never saved with one)"},
       {good.substr(0, 40), "zero.sss: ends early in its line records"},
       {"", "zero.sss: the header record is not two counts"},
+      // Counts far beyond the text end with it.
+      {"9223372036854775807 0\n1 L 1 0 0 0 0 A B 0 1 0 1 0 0\n", "zero.sss: ends early in its line records"},
+      {good.substr(0, good.find("  2   3  138.00")) + "2 4611686018427387904 138 1e8\nBUS1 0 1\n",
+       "zero.sss: ends early in its shunt elements"},
       {saved_case(kBuses, diagonal({"1 1", "x 1", "1 1"})), "zero.sss: entry 2 of row 2 is not (real imag)"},
   };
   for (const Row& r : rows) {
     ZeroSequence Z0;
-    EXPECT_EQ(reduction::read_zero_sequence(r.text, *c, Z0), r.why);
+    reduction::ZeroLabels label;
+    EXPECT_EQ(reduction::read_zero_sequence(r.text, *c, Z0, label), r.why);
   }
 }
 
@@ -137,7 +145,8 @@ TEST(Unbalanced, ZeroSequenceEqualToTheCaseGivesEqualGroundAndThreePhaseCurrents
     for (int j = 1; j <= 3; ++j)
       rows[static_cast<std::size_t>(i - 1)].push_back(
           plat::format("%7.4f  %7.4f", c->Zbus(i, j).re, c->Zbus(i, j).im));
-  harness::write_file("zero.sss", dos(saved_case(kBuses, rows)));
+  // Its names in another letter case: the Z0 lines show them, the fault lines the case's.
+  harness::write_file("zero.sss", dos(saved_case({"bus1", "bus3", "bus2"}, rows)));
   plat::CaptureScope cap("yabc");
   ASSERT_EQ(reduction::unbalanced(*c), FaultStep::Computed);
   EXPECT_TRUE(c->faults);
@@ -151,7 +160,7 @@ TEST(Unbalanced, ZeroSequenceEqualToTheCaseGivesEqualGroundAndThreePhaseCurrents
                 plat::format("\n       BUS1  3-phase  I= %8.4f KA,  L-L = %8.4f kA,  L-G = %8.4f kA\n",
                              c->fault[1].I3, c->fault[1].ILL, c->fault[1].ILG)),
             std::string::npos);
-  EXPECT_NE(cap.console().find("\n Z0 BUS3 = "), std::string::npos);
+  EXPECT_NE(cap.console().find("\n Z0 bus3 = "), std::string::npos);
   EXPECT_EQ(cap.trace(), "Return from unbalanced\n");
 }
 

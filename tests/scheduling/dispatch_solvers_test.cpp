@@ -213,7 +213,8 @@ TEST(Newton, ZeroPivotInTheJacobianIsNoConvergence) {
 
 TEST(Newton, StepThatOverflowsToNotANumberIsNoConvergence) {
   // A curvature of 2e-40 (a subnormal Quadt, not replaced since it is not 0) inverts to
-  // beyond the float range: the step is inf - inf.
+  // beyond the float range: the step is inf - inf, and the dispatch fails before it is
+  // shown.
   DispatchCase c;
   c.NUNITS = 2;
   c.Powdis = 100;
@@ -222,6 +223,7 @@ TEST(Newton, StepThatOverflowsToNotANumberIsNoConvergence) {
   c.Quadt = {1e-40f, 0.01f};
   std::string trace;
   EXPECT_FALSE(solve(econnewton::dispatch, c, &trace));
-  EXPECT_NE(trace.find("NEW=     nan"), std::string::npos);
+  EXPECT_EQ(trace.find("nan"), std::string::npos);
+  EXPECT_EQ(trace.find("New values"), std::string::npos);
   EXPECT_EQ(trace.find("Convergence"), std::string::npos);
 }

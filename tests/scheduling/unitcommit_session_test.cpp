@@ -188,7 +188,7 @@ TEST(UnitcommitSession, FileFailures) {
   }
   {  // the base case cannot be created
     TempDir dir;
-    std::filesystem::create_directory("ucomt.sss.tmp~");
+    harness::FileSizeLimit full(16);
     plat::CapturedRun r = harness::run_session(unitcommit_main, "kk");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.trace, "Cannot find old file.\n");
@@ -199,8 +199,11 @@ TEST(UnitcommitSession, FileFailures) {
   {  // the solution cannot be appended: the case stays as it was
     TempDir dir;
     harness::write_file("ucomt.sss", BASE_FILE);
-    std::filesystem::create_directory("ucomt.sss.tmp~");
-    plat::CapturedRun r = harness::run_session(unitcommit_main, "2\nk");
+    plat::CapturedRun r;
+    {
+      harness::FileSizeLimit full(BASE_FILE.size() + 16);
+      r = harness::run_session(unitcommit_main, "2\nk");
+    }
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.console.find("Unable to write the ucomt.sss file.\nHit any key to clear this message."),
               std::string::npos);
