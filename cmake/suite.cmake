@@ -18,6 +18,15 @@ function(suite_library folder)
   endif()
 endfunction()
 
+# suite_runtime(target): the C++ runtime linked into the executable, so that starting a
+# program loads no library beyond the C library's (a sanitized build keeps the shared
+# runtime its sanitizers expect).
+function(suite_runtime target)
+  if(NOT SUITE_SANITIZE)
+    target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
+  endif()
+endfunction()
+
 # suite_program(name folder): the executable <name> around <folder>/<name>.cpp, which
 # defines int <name>_main(); declared only once that file exists.
 function(suite_program name folder)
@@ -28,6 +37,7 @@ function(suite_program name folder)
     configure_file(${stub}.in ${stub} COPYONLY)
     add_executable(${name} ${stub})
     target_link_libraries(${name} PRIVATE ${folder})
+    suite_runtime(${name})
     set(SUITE_PROGRAMS ${SUITE_PROGRAMS} ${name} CACHE INTERNAL "")
   endif()
 endfunction()

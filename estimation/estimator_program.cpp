@@ -233,9 +233,9 @@ int Dialogue::view() {
     page_report(*text);
     plat::cputs(kRule);
     plat::cputs("\r\n");
-    plat::cputs("\r\n Enter 0 to abort, 1 to view again, 2 to save solution in stat_est.sss: ");
     row += 3;
-    plat::scan("%d", endchoice);
+    endchoice =
+        loadflow::end_choice("\r\n Enter 0 to abort, 1 to view again, 2 to save solution in stat_est.sss: ");
     if (endchoice != 1) return endchoice;  // 1 views the report again
   }
 }

@@ -439,8 +439,8 @@ int modified_pages(SnapEdit& e) {
   }
   plat::cputs(kRule);
   plat::cputs("\r\n");
-  plat::cputs("\r\n Enter 0 to abort, 1 for a new case, 2 to save results in p_flow.sss: ");
-  plat::scan("%d", e.endchoice);
+  e.endchoice =
+      loadflow::end_choice("\r\n Enter 0 to abort, 1 for a new case, 2 to save results in p_flow.sss: ");
   return e.endchoice;
 }
 

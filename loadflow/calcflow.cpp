@@ -142,16 +142,17 @@ FlowOutcome calcflow(NetworkCase& c, FlowVariant variant) {
 
   plat::TextFile output;
   if (!output.open("output.sss", plat::TextFile::Replace)) output_failed();
-  auto E = std::make_unique<FlowEngine>(c, variant);
-  E->out = &output;
-
-  FlowOutcome outcome = FlowOutcome::SlackTooHigh;
-  if (prepare_network(*E)) {
-    const bool converged = E->regulated() ? iterate_rectangular(*E) : iterate_polar(*E);
-    outcome = converged ? FlowOutcome::Converged : FlowOutcome::NoConvergence;
-  }
+  const FlowOutcome outcome = run_engine(c, variant, &output);
   if (!output.close()) output_failed();
   return outcome;
+}
+
+FlowOutcome run_engine(NetworkCase& c, FlowVariant variant, plat::TextFile* output) {
+  auto E = std::make_unique<FlowEngine>(c, variant);
+  E->out = output;
+  if (!prepare_network(*E)) return FlowOutcome::SlackTooHigh;
+  const bool converged = E->regulated() ? iterate_rectangular(*E) : iterate_polar(*E);
+  return converged ? FlowOutcome::Converged : FlowOutcome::NoConvergence;
 }
 
 }  // namespace loadflow

@@ -102,6 +102,10 @@ struct FlowEngine {
   void file(const char* fmt, ...) PLAT_PRINTF(2, 3);
 };
 
+// calcflow on an accepted case with output.sss already open (nullptr: no file): the
+// phases below in their order.
+FlowOutcome run_engine(NetworkCase& c, FlowVariant variant, plat::TextFile* output);
+
 // The phases of calcflow, in calling order.
 // Network preparation: false when the slack's number lies beyond the merged buses
 // (the error lines are then written).

@@ -74,8 +74,7 @@ CaseEditor::CaseEditor(NetworkCase& cs, const Numbering& how) : c(cs), numbering
 
 EditorExit CaseEditor::run() {
   draw_screen();
-  plat::scan("%d", choice);
-  return dispatch(choice);
+  return dispatch(read_choice());
 }
 
 EditorExit CaseEditor::dispatch(int chosen) {
@@ -102,8 +101,13 @@ EditorExit CaseEditor::dispatch(int chosen) {
     }
     number_buses();
     draw_screen();
-    plat::scan("%d", choice);
+    choice = read_choice();
   }
+}
+
+// A typo at the menu chooses nothing: the case screen is drawn again with its prompt.
+int CaseEditor::read_choice() {
+  return plat::menu_choice([this] { draw_screen(); });
 }
 
 void CaseEditor::number_buses() {

@@ -71,7 +71,7 @@ class CaseEditor {
   // Prompt rows are cleared relative to this counter; the result pages of the programs
   // keep counting on it.
   int row = 5;
-  int choice = 0;  // the last menu choice; a number that does not parse keeps it
+  int choice = 0;  // the last menu choice
 
   EditorTexts texts;
 
@@ -88,6 +88,8 @@ class CaseEditor {
   virtual void draw_line_row(int i);
   virtual void draw_menu();
   void draw_screen();
+  // The next menu choice typed at the case screen.
+  int read_choice();
 
   // Choice 1..Liin.
   virtual void change_or_delete(int n);

@@ -133,8 +133,9 @@ void savecase(const NetworkCase& c, plat::TextFile& f, const CaseForm& form) {
     write_line_record(f, r);
   }
   int slack = c.Nslk;
-  for (int k = 1; k <= c.Ninj; ++k)
-    if (plat::same_name(c.INJNAME[k], c.Saveslk)) slack = k;
+  if (form.slack == SavedSlack::NamedLikeSlack)
+    for (int k = 1; k <= c.Ninj; ++k)
+      if (plat::same_name(c.INJNAME[k], c.Saveslk)) slack = k;
   write_base_record(f, {slack, c.Ninj, c.Vnominal, c.Sbase});
   // After a solution the records hold what the solved network injects: the slack's P and
   // Q and a regulated bus's Q are outcomes of the solution, not the values specified.

@@ -17,6 +17,12 @@ enum class LineCode {
   LineNumber,  // every other program: read and dropped, the line number written
 };
 
+// What the saved BaseRecord's Nslk is.
+enum class SavedSlack {
+  NamedLikeSlack,  // the AC programs: the last injection record named like the slack
+  AsHeld,          // the DC programs: the slack's position as the case holds it
+};
+
 // A reader's own steps on top of the records: its trace lines, what it keeps beside the
 // case (a program's own tables may be captured), and what it makes of the line-end
 // voltages. Each program hands in its own.
@@ -41,6 +47,7 @@ struct CaseForm {
   std::string file = "p_flow.sss";
   LineCode code = LineCode::Markers;
   ReadSteps steps = power_flow_reading();
+  SavedSlack slack = SavedSlack::NamedLikeSlack;
 };
 
 // Reads the case text into c (lines, base record, injections, Saveslk, BSMW) within

@@ -1,5 +1,6 @@
 #include "loadflow/dc_program.h"
 
+#include "loadflow/clearlineat.h"
 #include "loadflow/degrees.h"
 #include "loadflow/example_network.h"
 #include "loadflow/findbusses.h"
@@ -66,7 +67,7 @@ CaseForm dc_form(DcVariant v) {
       .after_reading = {},
   };
   return CaseForm{v == DcVariant::Area ? "dc_area.sss" : "dc_flow.sss", LineCode::LineNumber,
-                  std::move(steps)};
+                  std::move(steps), SavedSlack::AsHeld};
 }
 
 void dc_example(DcCase& c, DcVariant v) {
@@ -120,11 +121,18 @@ void DcEditor::list_rows() {
 
 // dcflow: a count of records, MW only (the MVAR stay).
 void DcEditor::change_records_mw() {
-  plat::cputs("\r\n Please type the number of busses to change, then return.");
+  // A count beyond the records is refused on the prompt row and asked again, so that
+  // the answers typed for the records never reach the questions after them.
   int count = 0;
-  plat::scan("%d", count);
-  // More changes than records would only hold the user in a run of prompts.
-  if (count > c.Ninj) return;
+  for (;;) {
+    plat::cputs("\r\n Please type the number of busses to change, then return.");
+    const int prompt_row = plat::wherey();
+    count = 0;
+    plat::scan("%d", count);
+    if (count >= 0 && count <= c.Ninj) break;
+    clearlineat(1, prompt_row);
+    plat::cprintf(" %d is not a number of busses from 0 to %d.", count, c.Ninj);
+  }
   for (int n = 0; n < count; ++n) {
     plat::cputs("\r\n Please enter bus number (space) MW then return.");
     int m = 0;
@@ -215,12 +223,7 @@ int dc_result_pages(DcCase& c) {
   }
   plat::cputs("\r\n -----------------------------------------------------------------------------");
   plat::cprintf("\r\nSlack inj = %7.3f MW ", c.PSLACK * S);
-  plat::cputs("\r\n Enter 0 to abort, 1 for a new case, 2 to save results in .sss: ");
-  // An answer that is no number must not abort and lose the case in memory: it counts
-  // as one of the other numbers, after which a menu choice is read.
-  int choice = -1;
-  plat::scan("%d", choice);
-  return choice;
+  return end_choice();
 }
 
 void dc_savecase(const DcCase& c, plat::TextFile& f, DcVariant v) {

@@ -12,11 +12,13 @@ std::function<EditorExit()> editor_case_screen(CaseEditor& editor) {
 }
 
 std::function<EditorExit()> editor_menu_choice(CaseEditor& editor) {
-  return [&editor] {
-    int choice = editor.choice;  // a number that does not parse keeps the last choice
-    plat::scan("%d", choice);
-    return editor.dispatch(choice);
-  };
+  // Over the result page no prompt is drawn: what is not a number is passed over.
+  return [&editor] { return editor.dispatch(plat::menu_choice([] {})); };
+}
+
+int end_choice(const char* prompt) {
+  plat::cputs(prompt);
+  return plat::menu_choice([prompt] { plat::cputs(prompt); });
 }
 
 int run_network_program(const ProgramSteps& steps) {

@@ -29,7 +29,7 @@ struct Session {
   NetworkCase c;
   Variant variant = Variant::Regulated;
   loadflow::CaseForm form;
-  int endchoice = 0;  // a number that does not parse keeps the last one
+  int endchoice = 0;
   bool markers() const { return variant == Variant::Regulated; }
   const loadflow::Numbering& numbering() const {
     return markers() ? loadflow::kPflowNumbering : loadflow::kPflowpqNumbering;
@@ -182,9 +182,8 @@ void result_pages(Session& s, loadflow::CaseEditor& ed, FlowOutcome outcome) {
     f.printf("%s\n", failure);
   }
   if (!f.close()) power_fl_failed();
-  plat::cputs("\r\n Enter 0 to abort, 1 for a new case, 2 to save results in .sss: ");
   ed.row += 3;
-  plat::scan("%d", s.endchoice);
+  s.endchoice = loadflow::end_choice();
 }
 
 void results_section(const NetworkCase& c, plat::TextFile& f) {

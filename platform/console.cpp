@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include <stdexcept>
 
 #include "platform/files.h"
+#include "platform/printf_format.h"
 #include "platform/text.h"
 
 namespace plat {
@@ -38,6 +40,8 @@ struct ConsoleState {
   std::string trace, console, errors;  // Capture
   std::string held_trace;              // Terminal with standard output on a terminal
   bool hold_trace = false;
+  bool drop_trace = false;          // Capture: trace lines go nowhere
+  bool plain_at_line_start = true;  // Plain: the console's text on standard error ends a line
   // terminal
   int tty_out = -1;
   termios saved{};
@@ -64,8 +68,110 @@ void tty_write(const std::string& s) {
 
 const int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};  // DOS colour order to ECMA-48 order
 
+// What the signal handlers may touch: plain values set before they are installed, and
+// flags the dialogue looks at when it waits for a key. Nothing here allocates or locks.
+namespace sig {
+constexpr char kEnter[] = "\x1b[?1049h\x1b[2J";  // alternate screen, cleared
+constexpr char kLeave[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
+volatile sig_atomic_t active = 0;  // the terminal is in the program's modes
+int tty = -1, in = -1;
+termios saved{}, raw{};
+bool have_raw = false;
+int wake[2] = {-1, -1};               // self-pipe: a handler's byte ends the wait for input
+volatile sig_atomic_t redraw = 0;     // resumed or resized: draw the whole screen anew
+volatile sig_atomic_t interrupt = 0;  // the signal that ends the program, or 0
+
+void put(const char* s, std::size_t n) {
+  while (n > 0) {
+    ssize_t w = ::write(tty, s, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return;
+    s += w;
+    n -= static_cast<std::size_t>(w);
+  }
+}
+void wake_up() {
+  if (wake[1] >= 0) {
+    ssize_t w = ::write(wake[1], "!", 1);
+    (void)w;  // a full pipe already holds a wake-up
+  }
+}
+// The shell's modes back, as any way out leaves them.
+void leave() {
+  if (!active) return;
+  put(kLeave, sizeof kLeave - 1);
+  if (have_raw) tcsetattr(in, TCSADRAIN, &saved);
+  active = 0;
+}
+// Raw keys and the program's screen again, when the program owns the terminal (a job
+// continued in the background would be stopped by the mode change: it waits for fg).
+void enter() {
+  if (active || tty < 0 || tcgetpgrp(in) != getpgrp()) return;
+  if (have_raw) tcsetattr(in, TCSADRAIN, &raw);
+  put(kEnter, sizeof kEnter - 1);
+  active = 1;
+  redraw = 1;
+  wake_up();
+}
+
+void install(int signo, void (*handler)(int)) {
+  struct sigaction a {};
+  a.sa_handler = handler;
+  sigemptyset(&a.sa_mask);
+  a.sa_flags = 0;  // no SA_RESTART: a blocked read returns and the flags are seen
+  sigaction(signo, &a, nullptr);
+}
+
+void on_suspend(int) {
+  const int saved_errno = errno;
+  leave();
+  // Stop as the default action would, then take the signal again once continued.
+  install(SIGTSTP, SIG_DFL);
+  sigset_t tstp;
+  sigemptyset(&tstp);
+  sigaddset(&tstp, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
+  raise(SIGTSTP);
+  install(SIGTSTP, on_suspend);
+  enter();
+  errno = saved_errno;
+}
+
+void on_continue(int) {
+  const int saved_errno = errno;
+  enter();
+  errno = saved_errno;
+}
+
+void on_resize(int) {
+  const int saved_errno = errno;
+  redraw = 1;
+  wake_up();
+  errno = saved_errno;
+}
+
+// Ctrl-C, a hang-up or a termination: the terminal is given back at once; the dialogue
+// ends at its next wait for input, where the held traces are written out. A second one
+// before that ends the program by the default action.
+void on_interrupt(int signo) {
+  const int saved_errno = errno;
+  leave();
+  if (interrupt) {
+    install(signo, SIG_DFL);
+    raise(signo);
+  }
+  interrupt = signo;
+  wake_up();
+  errno = saved_errno;
+}
+}  // namespace sig
+
+struct Interrupted {
+  int signo;
+};
+
 void render() {
-  if (g->mode != Mode::Terminal) return;
+  if (g->mode != Mode::Terminal || !sig::active) return;
   std::string out = "\x1b[?25l";
   int cur_fg = -1, cur_bg = -1;
   int px = -1, py = -1;
@@ -90,13 +196,26 @@ void render() {
   g->drawn_valid = true;
 }
 
+// What the handlers asked for, seen where the dialogue waits.
+void take_signals() {
+  if (sig::interrupt) throw Interrupted{sig::interrupt};
+  if (sig::redraw) {
+    sig::redraw = 0;
+    g->drawn_valid = false;
+    render();
+  }
+}
+
 void restore_terminal() {
   if (g->mode != Mode::Terminal || g->tty_out < 0) return;
-  tty_write("\x1b[0m\x1b[?25h\x1b[?1049l");
-  if (g->raw_mode) tcsetattr(g->in_fd, TCSAFLUSH, &g->saved);
+  for (int s : {SIGTSTP, SIGCONT, SIGWINCH, SIGINT, SIGTERM, SIGHUP}) sig::install(s, SIG_DFL);
+  if (sig::active)
+    sig::leave();
+  else if (g->raw_mode && tcgetpgrp(g->in_fd) == getpgrp())
+    tcsetattr(g->in_fd, TCSADRAIN, &g->saved);
   g->raw_mode = false;
   ::close(g->tty_out);
-  g->tty_out = -1;
+  g->tty_out = sig::tty = -1;
 }
 
 void flush_held_trace() {
@@ -107,51 +226,130 @@ void flush_held_trace() {
   std::fflush(stdout);
 }
 
-void on_signal(int sig) {
-  restore_terminal();
-  flush_held_trace();
-  std::signal(sig, SIG_DFL);
-  std::raise(sig);
+bool terminal_fits(int fd) {
+  winsize w{};
+  if (ioctl(fd, TIOCGWINSZ, &w) != 0 || w.ws_row == 0 || w.ws_col == 0) return true;  // size unknown
+  return w.ws_row >= Screen::rows && w.ws_col >= Screen::cols;
+}
+
+// On a terminal smaller than the 80x25 screen a part of each page would be lost: say
+// so and go on only when the user agrees or the window grows to fit.
+bool user_accepts_small_terminal() {
+  if (terminal_fits(g->tty_out)) return true;
+  winsize w{};
+  ioctl(g->tty_out, TIOCGWINSZ, &w);
+  tty_write(
+      format("\r\nThis terminal has %dx%d and the screen needs 80x25: a part of it would be lost."
+             "\r\nEnlarge the window, or type y to go on anyway (any other key stops): ",
+             w.ws_col, w.ws_row));
+  for (;;) {
+    pollfd p[2] = {{g->in_fd, POLLIN, 0}, {sig::wake[0], POLLIN, 0}};
+    if (::poll(p, 2, -1) < 0 && errno != EINTR) return false;
+    if (sig::interrupt) return false;
+    if (p[1].revents & POLLIN) {
+      char buf[64];
+      while (::read(sig::wake[0], buf, sizeof buf) > 0) {
+      }
+    }
+    if (sig::redraw) {
+      sig::redraw = 0;
+      if (terminal_fits(g->tty_out)) break;
+    }
+    if (p[0].revents & (POLLIN | POLLHUP)) {
+      char key = 0;
+      if (::read(g->in_fd, &key, 1) != 1 || (key != 'y' && key != 'Y')) {
+        tty_write("\r\n");
+        return false;
+      }
+      break;
+    }
+  }
+  tty_write("\r\n");
+  return true;
 }
 
 bool start_terminal() {
   if (!isatty(0)) return false;
   int fd = ::open("/dev/tty", O_WRONLY | O_CLOEXEC);
   if (fd < 0) return false;
-  g->tty_out = fd;
-  g->in_fd = 0;
+  g->tty_out = sig::tty = fd;
+  g->in_fd = sig::in = 0;
+  if (sig::wake[0] < 0 && ::pipe(sig::wake) == 0)
+    for (int end : sig::wake) fcntl(end, F_SETFL, fcntl(end, F_GETFL) | O_NONBLOCK);
   if (tcgetattr(0, &g->saved) == 0) {
     termios t = g->saved;
     t.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
     t.c_iflag &= static_cast<tcflag_t>(~(ICRNL | IXON));
     t.c_cc[VMIN] = 1;
     t.c_cc[VTIME] = 0;
-    if (tcsetattr(0, TCSAFLUSH, &t) == 0) g->raw_mode = true;
+    sig::saved = g->saved;
+    sig::raw = t;
+    if (tcsetattr(0, TCSAFLUSH, &t) == 0) g->raw_mode = sig::have_raw = true;
   }
   g->mode = Mode::Terminal;
   g->hold_trace = isatty(1);
-  tty_write("\x1b[?1049h\x1b[2J");
-  std::signal(SIGINT, on_signal);
-  std::signal(SIGTERM, on_signal);
-  std::signal(SIGHUP, on_signal);
+  sig::install(SIGINT, sig::on_interrupt);
+  sig::install(SIGTERM, sig::on_interrupt);
+  sig::install(SIGHUP, sig::on_interrupt);
+  sig::install(SIGWINCH, sig::on_resize);
   return true;
 }
 
+// The program's screen on the terminal, and suspending and resuming it.
+void enter_screen() {
+  sig::put(sig::kEnter, sizeof sig::kEnter - 1);
+  sig::active = 1;
+  sig::install(SIGTSTP, sig::on_suspend);
+  sig::install(SIGCONT, sig::on_continue);
+}
+
 // ---- console text ------------------------------------------------------------------------
-void console_text(std::string_view s) {
-  g->screen.write(s);
-  if (g->mode == Mode::Plain) {
-    std::string plain;
-    for (char c : s)
-      if (c != '\r') plain += c;
-    std::fwrite(plain.data(), 1, plain.size(), stderr);
-  } else if (g->mode == Mode::Capture) {
-    for (char c : s)
-      if (c != '\r') g->console += c;
+// Calls put(piece) for the text between the carriage returns.
+template <typename Put>
+void without_returns(std::string_view s, Put put) {
+  for (std::size_t start = 0; start < s.size();) {
+    std::size_t cr = s.find('\r', start);
+    if (cr == std::string_view::npos) cr = s.size();
+    if (cr > start) put(s.substr(start, cr - start));
+    start = cr + 1;
   }
 }
 
-// ---- raw input -----------------------------------------------------------------------------
+void console_text(std::string_view s) {
+  g->screen.write(s);
+  if (g->mode == Mode::Plain) {
+    without_returns(s, [](std::string_view piece) {
+      std::fwrite(piece.data(), 1, piece.size(), stderr);
+      g->plain_at_line_start = piece.back() == '\n';
+    });
+  } else if (g->mode == Mode::Capture) {
+    without_returns(s, [](std::string_view piece) { g->console.append(piece); });
+  }
+}
+
+// ---- raw input ---------------------------------------------------------------------------
+// Waits until a key can be read, carrying out what the signal handlers asked meanwhile
+// (a redraw after a resume or a resize; the end after an interrupt).
+void wait_for_input() {
+  for (;;) {
+    take_signals();
+    pollfd p[2] = {{g->in_fd, POLLIN, 0}, {sig::wake[0], POLLIN, 0}};
+    int n = ::poll(p, 2, -1);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return;  // the read reports it
+    }
+    if (p[1].revents & POLLIN) {
+      char buf[64];
+      while (::read(sig::wake[0], buf, sizeof buf) > 0) {
+      }
+    }
+    take_signals();
+    if (p[0].revents) return;
+  }
+}
+
+// ---- raw input (bytes) -----------------------------------------------------------------------------
 // Next byte of the input, or -1 at its end.
 int next_byte() {
   if (g->mode == Mode::Capture) {
@@ -161,6 +359,7 @@ int next_byte() {
   if (g->raw_pos >= g->raw.size()) {
     if (g->eof) return -1;
     if (g->mode == Mode::Plain) std::fflush(stderr);
+    if (g->mode == Mode::Terminal) wait_for_input();
     char buf[4096];
     ssize_t n;
     do n = ::read(g->in_fd, buf, sizeof buf);
@@ -416,24 +615,7 @@ std::string vformat(const char* fmt, va_list ap) {
   // Whatever the programs show, trace or save is read back by a reader that takes no
   // "inf" or "nan": such a number ends the program before it is written anywhere.
   if (has_non_finite_real(fmt, ap)) throw NonFiniteNumber{fmt};
-  va_list ap2;
-  va_copy(ap2, ap);
-  char small[512];
-  int n = std::vsnprintf(small, sizeof small, fmt, ap);
-  std::string s;
-  if (n < 0) {
-    va_end(ap2);
-    return s;
-  }
-  if (static_cast<std::size_t>(n) < sizeof small) {
-    s.assign(small, static_cast<std::size_t>(n));
-  } else {
-    s.resize(static_cast<std::size_t>(n) + 1);
-    std::vsnprintf(s.data(), s.size(), fmt, ap2);
-    s.resize(static_cast<std::size_t>(n));
-  }
-  va_end(ap2);
-  return s;
+  return printf_format(fmt, ap);
 }
 
 std::string format(const char* fmt, ...) {
@@ -454,6 +636,7 @@ int cprintf(const char* fmt, ...) {
 }
 
 void tputs(std::string_view s) {
+  if (g->drop_trace) return;
   if (g->mode == Mode::Capture)
     g->trace.append(s);
   else if (g->hold_trace)
@@ -463,6 +646,7 @@ void tputs(std::string_view s) {
 }
 
 int tprintf(const char* fmt, ...) {
+  if (g->drop_trace) return 0;
   va_list ap;
   va_start(ap, fmt);
   std::string s = vformat(fmt, ap);
@@ -608,6 +792,14 @@ int scan_v(const char* fmt, const std::vector<ScanTarget>& targets) {
   return stored;
 }
 
+int menu_choice(const std::function<void()>& again) {
+  for (;;) {
+    int choice = 0;
+    if (scan("%d", choice) == 1) return choice;
+    again();
+  }
+}
+
 // ---- program lifetime ------------------------------------------------------------------------
 void exit_program(int status) {
   throw ProgramExit{status};
@@ -620,6 +812,8 @@ static int stop(const char* message) {
     g->errors += message;
   else {
     restore_terminal();
+    // A prompt waits at the end of its line: the message takes a line of its own.
+    if (!g->plain_at_line_start) std::fputc('\n', stderr);
     std::fputs(message, stderr);
   }
   return 1;
@@ -643,10 +837,29 @@ static int guarded(int (*program_main)()) {
 int run(int (*program_main)()) {
   static ConsoleState real;
   g = &real;
-  if (!start_terminal()) g->mode = Mode::Plain;
+  // Into files and pipes the text goes in large writes, not one per line or per
+  // prompt; the console's text is flushed before every wait for input.
+  if (!isatty(1)) std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
+  if (!isatty(2)) std::setvbuf(stderr, nullptr, _IOFBF, 1 << 16);
+  if (!start_terminal()) {
+    g->mode = Mode::Plain;
+  } else if (!user_accepts_small_terminal()) {
+    restore_terminal();
+    return 1;
+  } else {
+    enter_screen();
+  }
   int status;
   try {
     status = guarded(program_main);
+  } catch (const Interrupted& i) {
+    // Ended as the signal's default action ends a program, once the traces are out.
+    restore_terminal();
+    flush_held_trace();
+    std::fflush(stderr);
+    std::signal(i.signo, SIG_DFL);
+    std::raise(i.signo);
+    return 128 + i.signo;
   } catch (const std::exception& e) {
     restore_terminal();
     flush_held_trace();
@@ -666,7 +879,8 @@ struct CaptureScope::State {
   std::string input;
 };
 
-CaptureScope::CaptureScope(std::string_view input) : state_(new State) {
+CaptureScope::CaptureScope(std::string_view input, Traces traces) : state_(new State) {
+  state_->console.drop_trace = traces == Traces::Dropped;
   state_->input.assign(input);
   state_->console.mode = Mode::Capture;
   state_->console.script = state_->input;

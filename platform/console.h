@@ -10,6 +10,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -94,6 +95,11 @@ int scan(const char* fmt, T&... args) {
   return scan_v(fmt, std::vector<ScanTarget>{scan_target(args)...});
 }
 
+// The choice at a numbered menu, read with "%d". An answer that is not a number
+// chooses nothing: again() shows the menu's invalid-item message or its prompt once
+// more, and the choice is read anew (end of input still ends the program).
+int menu_choice(const std::function<void()>& again);
+
 // ---- program lifetime -------------------------------------------------------------------
 // Thrown to end the program from anywhere in its dialogue; caught by run().
 struct ProgramExit {
@@ -127,7 +133,10 @@ CapturedRun run_captured(int (*program_main)(), std::string_view input);
 // instead of shown: for tests of routines that print or ask.
 class CaptureScope {
  public:
-  explicit CaptureScope(std::string_view input = "");
+  // Dropped: trace lines are neither formatted nor kept (benchmarks of the computing
+  // routines).
+  enum class Traces { Kept, Dropped };
+  explicit CaptureScope(std::string_view input = "", Traces traces = Traces::Kept);
   ~CaptureScope();
   CaptureScope(const CaptureScope&) = delete;
   CaptureScope& operator=(const CaptureScope&) = delete;

@@ -1,5 +1,7 @@
 #include "platform/screen.h"
 
+#include <algorithm>
+
 namespace plat {
 
 void Screen::reset() {
@@ -35,9 +37,14 @@ void Screen::window(int left, int top, int right, int bottom) {
 }
 
 void Screen::scroll_up() {
-  for (int y = top_; y < bottom_; ++y)
-    for (int x = left_; x <= right_; ++x) cells_[idx(x, y)] = cells_[idx(x, y + 1)];
-  for (int x = left_; x <= right_; ++x) cells_[idx(x, bottom_)] = Cell{' ', fg_, bg_};
+  const auto row_start = [this](int y) { return cells_.begin() + idx(left_, y); };
+  const int width = right_ - left_ + 1;
+  if (width == cols) {  // the window's rows lie one after the other
+    std::copy(row_start(top_ + 1), row_start(bottom_) + width, row_start(top_));
+  } else {
+    for (int y = top_; y < bottom_; ++y) std::copy_n(row_start(y + 1), width, row_start(y));
+  }
+  std::fill_n(row_start(bottom_), width, Cell{' ', fg_, bg_});
 }
 
 void Screen::newline() {
@@ -70,8 +77,32 @@ void Screen::put(char c) {
   }
 }
 
+namespace {
+bool moves_cursor(char c) {
+  return c == '\r' || c == '\n' || c == '\a' || c == '\b';
+}
+}  // namespace
+
+// As put() for each character, a run of plain characters within the row at once.
 void Screen::write(std::string_view text) {
-  for (char c : text) put(c);
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (moves_cursor(text[i])) {
+      put(text[i++]);
+      continue;
+    }
+    const std::size_t room = static_cast<std::size_t>(right_ - cx_ + 1);
+    std::size_t n = 0;
+    while (n < room && i + n < text.size() && !moves_cursor(text[i + n])) ++n;
+    Cell* cell = &cells_[idx(cx_, cy_)];
+    for (std::size_t k = 0; k < n; ++k) cell[k] = Cell{text[i + k], fg_, bg_};
+    i += n;
+    cx_ += static_cast<int>(n);
+    if (cx_ > right_) {
+      cx_ = left_;
+      newline();
+    }
+  }
 }
 
 std::string Screen::row(int y) const {

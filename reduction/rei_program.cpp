@@ -290,12 +290,7 @@ int rei_result_pages(ReiCase& c, const std::string& refusal) {
   } else {
     plat::cprintf(" No loss coefficients: %s", refusal.c_str());
   }
-  plat::cputs("\r\n Enter 0 to abort, 1 for a new case, 2 to save results in rei.sss: ");
-  // An answer that is no number must not abort and lose the case: it counts as one of
-  // the other numbers, after which a menu choice is read.
-  int choice = -1;
-  plat::scan("%d", choice);
-  return choice;
+  return loadflow::end_choice("\r\n Enter 0 to abort, 1 for a new case, 2 to save results in rei.sss: ");
 }
 
 void rei_savecase(const ReiCase& c, plat::TextFile& f) {

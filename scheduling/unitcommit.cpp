@@ -61,10 +61,9 @@ int show_solution(const UnitCommitCase& d) {
   plat::clrscr();
   plat::cputs("\r\n  ****************** UNIT COMMITMENT SOLUTION **************    \r\n");
   plat::cputs(solution_body(d, "PWR LVL    ", "TOTAL", "\r\n") + "\r\n");
-  plat::cputs("\r\n Enter 0 to exit, enter 2 to save results in ucomt.sss : ");
-  int answer = 0;
-  plat::scan("%d", answer);
-  return answer;
+  static constexpr const char* prompt = "\r\n Enter 0 to exit, enter 2 to save results in ucomt.sss : ";
+  plat::cputs(prompt);
+  return plat::menu_choice([] { plat::cputs(prompt); });
 }
 
 [[noreturn]] void unable_to_write() {

@@ -283,10 +283,10 @@ TEST(DcProgram, FlowChangesSeveralRecordsAndMovesTheSlack) {
 TEST(DcProgram, SlackChangedAtTheBaseDialogueMovesTheAngleReference) {
   harness::TempDir dir;
   // -1: the listing tags the record at Nslk; make record 2 (BUS2) the slack; keep the
-  // bases; solve; a count of 4 changes in dcflow's c is more than the 3 records: none.
+  // bases; solve; in dcflow's c a count of 4 is refused (3 records) and 0 changes none.
   auto run = harness::run_session(dcflow_main,
                                   "-1\ny2\nn"
-                                  "-2\nc4\nnn"
+                                  "-2\nc4\n0\nnn"
                                   "123"
                                   "2\n");
   EXPECT_EQ(run.status, 0);
@@ -458,8 +458,81 @@ TEST(DcProgram, DegreesAreTheRadiansTimes57Point3WithoutRoundingToFloat) {
 
 TEST(DcProgram, AnEndAnswerThatIsNoNumberDoesNotAbort) {
   harness::TempDir dir;
-  // "x" at the end prompt; the menu choice 0 that follows saves with the results.
-  auto run = harness::run_session(dcflow_main, kSolveFlow + "x\n0\n");
+  // "x" at the end prompt chooses nothing: the prompt again, then 2 saves with the results.
+  auto run = harness::run_session(dcflow_main, kSolveFlow + "x\n2\n");
   EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(contains(run.console,
+                       "2 to save results in .sss: \n Enter 0 to abort, 1 for a new case, 2 to save "
+                       "results in .sss: "));
   EXPECT_EQ(harness::read_text("dc_flow.sss"), kFlowSolved + kFlowResults);
+}
+
+TEST(DcProgram, FlowCountOutsideTheRecordsIsRefusedOnItsPromptRowAndAskedAgain) {
+  struct Case {
+    const char* answers;  // after c: the counts and the records
+    const char* records;  // the saved injection records
+    std::size_t refused;
+  };
+  const Case cases[] = {
+      {"4\n1\n2 150\n", "BUS1 -500.0000  0.0000\nBUS2 150.0000  0.0000\nBUS3 300.0000  0.0000\n", 1},
+      {"-1\n99\n0\n", "BUS1 -500.0000  0.0000\nBUS2 200.0000  0.0000\nBUS3 300.0000  0.0000\n", 2},
+      {"3\n1 -1\n2 0\n3 1\n", "BUS1 -1.0000  0.0000\nBUS2  0.0000  0.0000\nBUS3  1.0000  0.0000\n", 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.answers);
+    harness::TempDir dir;
+    // The slack question after the records gets n, the new-bus question n; 2 saves.
+    auto run = harness::run_session(dcflow_main, std::string("-2\nc") + k.answers + "nn1232\n");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(occurrences(run.console, "is not a number of busses from 0 to 3."), k.refused);
+    EXPECT_EQ(occurrences(run.console, "Please type the number of busses to change, then return."),
+              k.refused + 1);
+    EXPECT_TRUE(contains(harness::read_text("dc_flow.sss"),
+                         std::string("  1   3  138.00 100000000.00\n") + k.records));
+  }
+  // The refusal stands where the prompt stood, the prompt again on the row below.
+  harness::TempDir dir;
+  plat::CaptureScope cap("-2\nc4\n");
+  EXPECT_THROW(dcflow_main(), plat::EndOfInput);
+  const plat::Screen& s = cap.screen();
+  int row = 0;
+  for (int y = 1; y <= plat::Screen::rows; ++y)
+    if (s.row(y) == " 4 is not a number of busses from 0 to 3.") row = y;
+  ASSERT_GT(row, 0) << s.text();
+  EXPECT_EQ(s.row(row + 1), " Please type the number of busses to change, then return.");
+}
+
+TEST(DcProgram, SaveWritesTheSlackPositionAsHeld) {
+  // Two records bear the slack's name: the slack is the one at its position, and the
+  // save keeps that position (the AC rule would write the last record of the name).
+  struct Case {
+    int (*program)();
+    const char* file;
+    std::string text;
+    const char* script;
+    const char* base;
+  };
+  const std::string flow_twice =
+      kFlowExample.substr(0, kFlowExample.find("  1   3  138.00")) +
+      "  1   4  138.00 100000000.00\nBUS1 -500.0000  0.0000\nBUS2 200.0000  0.0000\n"
+      "BUS3 300.0000  0.0000\nbus1 0.0000  0.0000\n";
+  std::string area_twice = kAreaExample;
+  area_twice.replace(area_twice.find("  6   6  138.00"), 15, "  2   7  138.00");
+  area_twice.replace(area_twice.find("BUS1 -240"), 4, "BUS2");
+  area_twice += "BUS2 0.0000  0.0000\n";
+  const Case cases[] = {
+      {dcflow_main, "dc_flow.sss", flow_twice, "0\n", "  1   4  138.00 100000000.00\n"},
+      {dcflow_main, "dc_flow.sss", flow_twice, "-2\nnn1232\n", "  1   4  138.00 100000000.00\n"},
+      {dcarea_main, "dc_area.sss", area_twice, "0\n", "  2   7  138.00 100000000.00\n"},
+      // The slack moved to record 3 at -1: that position is saved.
+      {dcarea_main, "dc_area.sss", area_twice, "-1\ny3\nn0\n", "  3   7  138.00 100000000.00\n"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::string(k.file) + " " + k.script);
+    harness::TempDir dir;
+    harness::write_file(k.file, k.text);
+    auto run = harness::run_session(k.program, k.script);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(contains(harness::read_text(k.file), k.base)) << harness::read_text(k.file);
+  }
 }
