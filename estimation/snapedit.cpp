@@ -88,10 +88,7 @@ void read(SnapEdit& e) {
   plat::tprintf("The root file is : %15s \n", kSnapshotFile);
   plat::tprintf("Modify snapshot computed by power flow in %s\n", kSnapshotFile);
   const std::optional<std::string> text = plat::read_text(kSnapshotFile);
-  if (!text) {
-    plat::tputs("Cannot open input file.\n");
-    plat::exit_program(1);
-  }
+  if (!text) plat::refuse("Cannot open input file.\n");
   plat::FieldReader in(*text, kSnapshotFile);
   const SnapshotFile f = read_snapshot_file(in);
   check_flows(in, f);

@@ -42,6 +42,7 @@ struct ConsoleState {
   bool hold_trace = false;
   bool drop_trace = false;          // Capture: trace lines go nowhere
   bool plain_at_line_start = true;  // Plain: the console's text on standard error ends a line
+  std::string refusal;              // why the program ends, said again after the screen
   // terminal
   int tty_out = -1;
   termios saved{};
@@ -805,6 +806,16 @@ void exit_program(int status) {
   throw ProgramExit{status};
 }
 
+static void note_refusal(std::string_view line) {
+  tputs(line);
+  g->refusal.assign(line);
+}
+
+void refuse(std::string_view line) {
+  note_refusal(line);
+  exit_program(1);
+}
+
 // The one line on standard error with which the program stops, status 1.
 static int stop(const char* message) {
   render();
@@ -827,7 +838,7 @@ static int guarded(int (*program_main)()) {
   } catch (const EndOfInput&) {
     return stop("end of input: the program stops without saving\n");
   } catch (const FileFormatError& e) {
-    tprintf("%s\n", e.what());
+    note_refusal(std::string(e.what()) + "\n");
     return 1;
   } catch (const NonFiniteNumber&) {
     return stop("a result is not a finite number: the program stops without saving\n");
@@ -869,6 +880,9 @@ int run(int (*program_main)()) {
   render();
   restore_terminal();
   flush_held_trace();
+  // Held traces have just shown it; in a pipe the trace is the user's to read.
+  if (g->mode == Mode::Terminal && !g->hold_trace && !g->refusal.empty())
+    std::fputs(g->refusal.c_str(), stderr);
   std::fflush(stderr);
   return status;
 }

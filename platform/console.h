@@ -113,6 +113,10 @@ struct NonFiniteNumber {
 };
 
 [[noreturn]] void exit_program(int status);
+// Ends the program with status 1 on a one-line reason (a case file refused, an input
+// file missing): the line goes to the trace, and to the terminal too when the trace
+// goes to a file, where the user would not see why the program ended.
+[[noreturn]] void refuse(std::string_view line);
 
 // Runs a program's main routine on the real console (terminal or pipes) and returns
 // its exit status. The terminal is restored on every way out.

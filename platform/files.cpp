@@ -174,8 +174,7 @@ void check_case_path(const std::string& name) {
   }, st{};
   if (::lstat(name.c_str(), &lst) != 0) return;  // missing: the example may be written
   if (::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return;
-  tputs(name + ": exists but is not a regular file; nothing is read or written.\n");
-  exit_program(1);
+  refuse(name + ": exists but is not a regular file; nothing is read or written.\n");
 }
 
 LoadedCase load_case_file(const CaseFileAccess& access) {
@@ -189,10 +188,7 @@ LoadedCase load_case_file(const CaseFileAccess& access) {
     lc.example_written = true;
   }
   std::optional<std::string> text = read_text(access.name);
-  if (!text) {
-    tputs(access.cannot_open);
-    exit_program(1);
-  }
+  if (!text) refuse(access.cannot_open);
   lc.text = std::move(*text);
   return lc;
 }

@@ -96,11 +96,6 @@ void create_base_case() {
   if (!f.close()) plat::unable_to_create(CASE_FILE);
 }
 
-[[noreturn]] void refuse(const std::string& line) {
-  plat::tputs(line);
-  plat::exit_program(1);
-}
-
 }  // namespace
 
 }  // namespace unitcommit
@@ -116,17 +111,17 @@ int unitcommit_main() {
   }
   // A file found only along PATH is not in the current directory and cannot be read.
   std::optional<std::string> text = plat::read_text(CASE_FILE);
-  if (!text) refuse("Cannot open input file.\n");
+  if (!text) plat::refuse("Cannot open input file.\n");
 
   UnitCommitCase d = read_case(*text);
-  if (std::string why = refusal(d); !why.empty()) refuse(why);
+  if (std::string why = refusal(d); !why.empty()) plat::refuse(why);
 
   switch (commit(d)) {
     case Outcome::NoStartLevel:
-      refuse(plat::format(
+      plat::refuse(plat::format(
           "ucomt.sss: cstate %d is the state of no power level: the commitment has no start.\n", d.cstate));
     case Outcome::NoSchedule:
-      refuse("No feasible schedule: no level of hour 8 can be reached from the initial state.\n");
+      plat::refuse("No feasible schedule: no level of hour 8 can be reached from the initial state.\n");
     case Outcome::Solved:
       break;
   }

@@ -7,6 +7,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -113,7 +114,9 @@ struct Job {
   pid_t program = -1;
   Terminal screen;
 
-  Job(const std::string& exe, const std::string& dir, int height) {
+  // `trace`, when given, is the file (in `dir`) that standard output goes to, as in
+  // `pflow > trace.txt`.
+  Job(const std::string& exe, const std::string& dir, int height, const std::string& trace = "") {
     int report[2];
     if (pipe(report) != 0) return;
     winsize size{};
@@ -129,6 +132,11 @@ struct Job {
         tcsetpgrp(0, getpid());
         signal(SIGTTOU, SIG_DFL);
         if (chdir(dir.c_str()) != 0) _exit(126);
+        if (!trace.empty()) {
+          int out = open(trace.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+          if (out < 0 || dup2(out, 1) < 0) _exit(126);
+          close(out);
+        }
         execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
         _exit(127);
       }
@@ -331,6 +339,40 @@ TEST(Terminal, AResizeDrawsTheWholeScreenAgain) {
   }));
   job.type("0\r");
   EXPECT_EQ(job.status(), 0);
+}
+
+TEST(Terminal, WithTheTraceInAFileARefusedCaseIsSaidOnTheTerminalToo) {
+  struct Case {
+    const char* program;
+    const char* case_file;
+    const char* bytes;   // the case file as the program finds it; "" a folder, nullptr missing
+    const char* reason;  // the line on the trace and, after the screen, on the terminal
+  };
+  const Case cases[] = {
+      {"pflow", "p_flow.sss", "  7   0\r\n  1 garbage\r\n",
+       "p_flow.sss: line record 1: line code: missing (the file ends early)"},
+      {"dcarea", "dc_area.sss", "", "dc_area.sss: exists but is not a regular file"},
+      {"snapedit", "p_flow.sss", nullptr, "Cannot open input file."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program);
+    harness::TempDir dir;
+    const std::string path = dir.path() + "/" + c.case_file;
+    if (c.bytes && *c.bytes) {
+      harness::write_file(path, c.bytes);
+    } else if (c.bytes) {
+      ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+    }
+    const std::string trace = dir.path() + "/trace.txt";
+    Job job(std::string(SUITE_BIN_DIR) + "/" + c.program, dir.path(), 25, trace);
+    ASSERT_GT(job.program, 0);
+    EXPECT_EQ(job.status(), 1);
+    EXPECT_FALSE(job.screen.alternate());
+    const std::string& seen = job.screen.seen();
+    const std::size_t left = seen.rfind("\x1b[?1049l");
+    EXPECT_NE(seen.find(c.reason, left == std::string::npos ? 0 : left), std::string::npos) << seen;
+    EXPECT_NE(harness::read_text(trace).find(c.reason), std::string::npos);
+  }
 }
 
 TEST(Terminal, EndOfInputOnAPipeIsSaidOnALineOfItsOwn) {
