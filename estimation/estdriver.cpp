@@ -60,6 +60,9 @@ void setweights(MeasurementTable& m, int NM) {
       change_page(m, 10 * p - 9, 10 * p, false);
       plat::cputs("\r\nHit enter to see the next measurements.");
       plat::getch();
+      // The next heading starts on this row: nothing of the request may show past it.
+      plat::cputs("\r");
+      plat::clreol();
     }
     if (rest > 0) {
       plat::cprintf("\r\nThe last %2d measurements are as follows:\n", rest);

@@ -262,6 +262,15 @@ TEST(Setweights, PagesOfTen) {
     estimation::setweights(*m, c.NM);
     for (const std::string& h : c.headings) EXPECT_TRUE(has(cap.console(), h)) << c.NM << ": " << h;
     EXPECT_EQ(has(cap.console(), "The last "), c.NM % 10 != 0);
+    // A heading that takes the row of "Hit enter to see the next measurements." clears it.
+    int headings = 0;
+    for (int y = 1; y <= plat::Screen::rows; ++y) {
+      const std::string row = cap.screen().row(y);
+      if (!has(row, "are as follows:")) continue;
+      ++headings;
+      EXPECT_TRUE(row.ends_with("are as follows:")) << row;
+    }
+    EXPECT_GT(headings, 0) << cap.screen().text();
     EXPECT_EQ(m->W[c.changed], 7.0f);
     EXPECT_EQ(m->W[c.changed - 1], c.NM == 23 ? 2.0f : 1.0f);
   }
