@@ -85,7 +85,7 @@ Found find_element(const ZbusCase& c, const CaseName& a, const CaseName& b, floa
 }
 
 void refuse(const char* why) {
-  plat::cprintf("\r\n%s This coupling is left out.\r\n", why);
+  plat::cprintf("\r\n%s This coupling is left out. Hit any key.\r\n", why);
   key();
 }
 

@@ -168,14 +168,16 @@ TEST(Setmutual, EntriesThatCannotBeAppliedAreDiscardedWithTheirMessage) {
       {"bus without an element to ground", "GND BUS4 1\nGND BUS1\nkn",
        "Error in mutual specification: bus BUS4 has no element to ground. Restart.\n"},
       {"transformer off nominal tap", "BUS3 BUS4 1\nBUS3 BUS2\nkn",
-       "\nA transformer with a tap other than 1 cannot be coupled. This coupling is left out.\n"},
+       "\nA transformer with a tap other than 1 cannot be coupled. This coupling is left out. Hit any "
+       "key.\n"},
       {"parallel lines, the first an off-nominal transformer", "BUS3 BUS4 1\nBUS4 BUS3\nkn",
-       "\nA transformer with a tap other than 1 cannot be coupled. This coupling is left out.\n"},
+       "\nA transformer with a tap other than 1 cannot be coupled. This coupling is left out. Hit any "
+       "key.\n"},
       {"one line twice", "BUS1 BUS3 1\nBUS3 BUS1\nkn",
        "\nOnly one element joins these nodes; it cannot be coupled with itself. This coupling is left "
-       "out.\n"},
+       "out. Hit any key.\n"},
       {"determinant 0", "BUS3 BUS2 4\nBUS1 BUS3\nkn",
-       "\nThe determinant z1*z2 + Xm*Xm is 0. This coupling is left out.\n"},
+       "\nThe determinant z1*z2 + Xm*Xm is 0. This coupling is left out. Hit any key.\n"},
   };
   for (const Row& r : rows) {
     // The last row makes both lines j4: j4 * j4 + 4^2 = 0.
@@ -218,7 +220,7 @@ TEST(Setmutual, KeepsAtMostFourRecordsWithTheirNames) {
   EXPECT_EQ(c->coupling[2].to2.str(), "D");
   EXPECT_FLOAT_EQ(c->coupling[2].Xm, 2.0f);
   EXPECT_FLOAT_EQ(c->coupling[4].Xm, 4.0f);
-  EXPECT_TRUE(has(d.console, "\nOnly 4 couplings are kept. This coupling is left out.\n"));
+  EXPECT_TRUE(has(d.console, "\nOnly 4 couplings are kept. This coupling is left out. Hit any key.\n"));
 
   // The same entries in zbusfault keep no records and apply all five.
   auto f =
