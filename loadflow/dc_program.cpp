@@ -190,10 +190,7 @@ bool dc_solve(DcCase& c, DcVariant v) {
 
 int dc_result_pages(DcCase& c) {
   const float S = base_mw(c);
-  plat::window(7, 7, 150, 40);
-  plat::textbackground(plat::BLUE);
-  plat::textcolor(plat::LIGHTGREEN);
-  plat::clrscr();
+  open_result_page();
   plat::cprintf(
       "\r\n   Line power flow results        \r\n"
       "-----------------------------------------------------------------------------\r\n"

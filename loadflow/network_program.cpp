@@ -16,6 +16,13 @@ std::function<EditorExit()> editor_menu_choice(CaseEditor& editor) {
   return [&editor] { return editor.dispatch(plat::menu_choice([] {})); };
 }
 
+void open_result_page() {
+  plat::window(7, 7, 150, 40);
+  plat::textbackground(plat::BLUE);
+  plat::textcolor(plat::LIGHTGREEN);
+  plat::clrscr();
+}
+
 int end_choice(const char* prompt) {
   plat::cputs(prompt);
   return plat::menu_choice([prompt] { plat::cputs(prompt); });

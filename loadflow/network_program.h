@@ -28,6 +28,10 @@ struct ProgramSteps {
 std::function<EditorExit()> editor_case_screen(CaseEditor& editor);
 std::function<EditorExit()> editor_menu_choice(CaseEditor& editor);
 
+// Opens a result page: light green on blue over the whole screen (the window asked for
+// does not fit 80x25, so the console keeps the full screen), cleared.
+void open_result_page();
+
 // The end prompt of the result pages and the end choice typed after it; an answer that
 // is not a number shows the prompt again.
 int end_choice(const char* prompt = "\r\n Enter 0 to abort, 1 for a new case, 2 to save results in .sss: ");

@@ -150,10 +150,7 @@ void power_fl_failed() {
 // so instead of showing the tables of an earlier solution.
 void result_pages(Session& s, loadflow::CaseEditor& ed, FlowOutcome outcome) {
   NetworkCase& c = s.c;
-  plat::window(7, 7, 150, 40);
-  plat::textbackground(plat::BLUE);
-  plat::textcolor(plat::LIGHTGREEN);
-  plat::clrscr();
+  loadflow::open_result_page();
   ed.row = 5;
   plat::TextFile f;
   if (!f.open("power_fl", plat::TextFile::Replace)) power_fl_failed();

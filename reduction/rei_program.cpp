@@ -249,10 +249,7 @@ bool rei_solve(ReiCase& c, std::string& refusal) {
 
 int rei_result_pages(ReiCase& c, const std::string& refusal) {
   const float S = c.BSMW;
-  plat::window(7, 7, 150, 40);
-  plat::textbackground(plat::BLUE);
-  plat::textcolor(plat::LIGHTGREEN);
-  plat::clrscr();
+  loadflow::open_result_page();
   plat::cprintf(
       "\r\n   Line power flow results        \r\n"
       " -----------------------------------------------------------------------------\r\n"

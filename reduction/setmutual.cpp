@@ -67,8 +67,7 @@ Found find_ground(const ZbusCase& c, const CaseName& name, float Xm) {
     return f;
   }
   if (k == 0) {
-    plat::cprintf("Error in mutual specification: bus %s has no element to ground. Restart.\r\n",
-                  name.c_str());
+    plat::cprintf("Error in mutual coupling: bus %s has no element to ground. Restart.\r\n", name.c_str());
     key();
     return f;
   }

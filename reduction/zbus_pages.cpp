@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "loadflow/network_program.h"
 #include "platform/console.h"
 #include "reduction/calczbus.h"
 #include "reduction/findbusses_zbus.h"
@@ -96,10 +97,7 @@ void add_shunts(ZbusCase& c) {
 }
 
 void column_page(const ZbusCase& c, const ZbusVariant& v, int col) {
-  plat::window(7, 7, 150, 40);
-  plat::textcolor(plat::LIGHTGREEN);
-  plat::textbackground(plat::BLUE);
-  plat::clrscr();
+  loadflow::open_result_page();
   plat::cputs(v.page_title(c));
   plat::cprintf(" -----------------------------------------------------------------------------\r\n");
   const std::optional<float> I = fault_kA(c.Sbase, c.Vnominal, c.Zbus(col, col), std::sqrt(3.0));

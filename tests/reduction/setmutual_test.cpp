@@ -166,7 +166,7 @@ TEST(Setmutual, EntriesThatCannotBeAppliedAreDiscardedWithTheirMessage) {
       {"unknown line", "BUS1 BUS2 1\nBUS3 BUS2\nkn", "\nError--Line not specified."},
       {"unknown bus to ground", "GND BUS9 1\nGND BUS1\nkn", "Error in mutual specification. Restart.\n"},
       {"bus without an element to ground", "GND BUS4 1\nGND BUS1\nkn",
-       "Error in mutual specification: bus BUS4 has no element to ground. Restart.\n"},
+       "Error in mutual coupling: bus BUS4 has no element to ground. Restart.\n"},
       {"transformer off nominal tap", "BUS3 BUS4 1\nBUS3 BUS2\nkn",
        "\nA transformer with a tap other than 1 cannot be coupled. This coupling is left out. Hit any "
        "key.\n"},
