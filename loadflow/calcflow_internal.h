@@ -4,7 +4,8 @@
 // after the end buses of every jumper (R = X = 0) are joined, the slack last and, in
 // the regulated variant, the regulated buses just below it. jumbus maps input bus to
 // merged bus. Lines keep their input numbers; the non-jumper entries 1..NumLines hold
-// the elements of the admittance matrix with their lower-numbered merged end first.
+// the elements of the admittance matrix, each from the merged bus of its record's from
+// bus (NLOF) to that of its to bus (NLOT).
 #pragma once
 
 #include <memory>
@@ -13,6 +14,7 @@
 #include "loadflow/calcflow.h"
 #include "loadflow/degrees.h"
 #include "loadflow/real_matrix.h"
+#include "loadflow/two_port.h"
 #include "platform/complex.h"
 #include "platform/files.h"
 
@@ -86,6 +88,9 @@ struct FlowEngine {
   PerBus<int> KMRG;
   BusMatrix<float> GM, BM, YSH;  // GM = -G, BM = -B of Y = G + jB
   BusMatrix<int> CONN;
+  // Per merged bus, the conductance to ground of its elements' two-ports, G_ii + sum_k G_ik
+  // (0 at a bus of lines alone; a resistive tap or a shift makes it nonzero).
+  PerBus<double> GSH;
 
   PerBus<float> EC, THETA, e, f, DELP, DELQ;
   RealMatrix Jacobian;
@@ -101,6 +106,11 @@ struct FlowEngine {
   // A line of output.sss.
   void file(const char* fmt, ...) PLAT_PRINTF(2, 3);
 };
+
+// The two-port of non-jumper entry k, oriented from NLOF[k] to NLOT[k].
+inline TwoPort element_two_port(const FlowEngine& E, int k) {
+  return branch_two_port(E.TNJ[k], series_admittance(E.RNJ[k], E.XNJ[k]), E.YNJ[k]);
+}
 
 // calcflow on an accepted case with output.sss already open (nullptr: no file): the
 // phases below in their order.

@@ -2,15 +2,15 @@
 // two end buses of every jumper, the numbering of the merged buses (slack last, in the
 // regulated variant the regulated buses just below it) and the bus admittance matrix.
 //
-// Elements between merged buses f < t (y = 1/(R + jX) = R D - j X D, D = 1/(R^2 + X^2)):
-//   line:          Y_ff, Y_tt += y + jC,  Y_ft, Y_tf += -y            (C half the charging)
-//   transformer:   Y_ff += b/a^2, Y_tt += b, Y_ft, Y_tf += -b/a       (b = -j X D, tap a at f)
-//   phase shifter: Y_ft += j X D e^{j phi}, Y_tf += j X D e^{-j phi}, Y_ff, Y_tt += -j/X
-// The engine stores GM = -G and BM = -B, and YSH[i][k], the shunt at end i of the
-// element i-k, for the line-end currents.
+// Every element adds the two-port of its record (loadflow/two_port.h) between the merged
+// buses of its own from and to bus, so a tap or a shift acts at the record's from bus
+// whatever numbers the buses get, and parallel elements add. The engine stores GM = -G
+// and BM = -B, YSH[i][k], the shunt susceptance at end i of the elements i-k (for the
+// traces), and GSH[i], the conductance the two-ports put between bus i and ground.
 #include <cmath>
 
 #include "loadflow/calcflow_internal.h"
+#include "loadflow/two_port.h"
 #include "platform/console.h"
 
 namespace loadflow {
@@ -247,7 +247,6 @@ void non_jumper_list(FlowEngine& E) {
     ++k;
     E.NLOF[k] = E.jumbus[E.LOF[L]];
     E.NLOT[k] = E.jumbus[E.LOT[L]];
-    if (E.NLOT[k] < E.NLOF[k]) std::swap(E.NLOF[k], E.NLOT[k]);
   }
   E.NumLines = k;
   if (E.level(0)) {
@@ -298,50 +297,28 @@ void admittance_matrix(FlowEngine& E) {
     if (E.level(10)) plat::tprintf(" bussh i = %2d %7.4f\n", i, E.SHMRG[i]);
     E.BM[i][i] = E.SHMRG[i];
   }
-  const float pi = CommonData::pi;
+  for (int i = 1; i <= E.NumBuses; ++i) E.GSH[i] = 0.0;
   for (int k = 1; k <= E.NumLines; ++k) {
     const int f = E.NLOF[k], t = E.NLOT[k];
     const double R = E.RNJ[k], X = E.XNJ[k], C = E.YNJ[k];
-    const double D = 1.0 / (R * R + X * X);
     if (E.level(E.traits.resis_react_level)) plat::tprintf(" RESIS,REACT = %7.3f %7.5f \n", R, X);
     if (E.level(0)) plat::tprintf(" R,X,C = %7.3f %7.5f %7.3f\n", R, X, C);
     E.CONN[f][t] = t;
     E.CONN[t][f] = f;
     E.CONN[f][f] = f;
     E.CONN[t][t] = t;
+    const TwoPort Y = element_two_port(E, k);
     // GM -= G term, BM -= B term.
-    auto addG = [&](int i, int j, double g) { E.GM[i][j] = static_cast<float>(E.GM[i][j] - g); };
-    auto addB = [&](int i, int j, double b) { E.BM[i][j] = static_cast<float>(E.BM[i][j] - b); };
-    switch (E.TNJ[k]) {
-      case 1:
-        addG(f, t, -R * D), addG(t, f, -R * D);
-        addB(f, t, X * D), addB(t, f, X * D);
-        addG(f, f, R * D), addG(t, t, R * D);
-        addB(f, f, -X * D + C), addB(t, t, -X * D + C);
-        E.YSH[f][t] = static_cast<float>(E.YSH[f][t] + C);
-        E.YSH[t][f] = static_cast<float>(E.YSH[t][f] + C);
-        break;
-      case 2: {
-        const double a = C;  // tap ratio at the lower-numbered end f
-        addB(f, t, X * D / a), addB(t, f, X * D / a);
-        addB(f, f, -X * D / (a * a));
-        addB(t, t, -X * D);
-        E.YSH[f][t] = static_cast<float>(E.YSH[f][t] + X * D / a - X * D / (a * a));
-        E.YSH[t][f] = static_cast<float>(E.YSH[t][f] + X * D / a - X * D);
-        break;
-      }
-      case 0: {
-        // Added like the other elements, so that an element beside the shifter keeps
-        // its own terms; a shifter has no shunt of its own.
-        const double phi = pi * C / 180.0;
-        addG(f, t, -std::sin(phi) * X * D), addG(t, f, std::sin(phi) * X * D);
-        addB(f, t, std::cos(phi) * X * D), addB(t, f, std::cos(phi) * X * D);
-        addB(f, f, -1.0 / X), addB(t, t, -1.0 / X);
-        break;
-      }
-      default:
-        break;
-    }
+    auto add = [&](int i, int j, plat::Complex y) {
+      E.GM[i][j] = static_cast<float>(E.GM[i][j] - y.re);
+      E.BM[i][j] = static_cast<float>(E.BM[i][j] - y.im);
+    };
+    add(f, t, Y.ft), add(t, f, Y.tf);
+    add(f, f, Y.ff), add(t, t, Y.tt);
+    E.YSH[f][t] = static_cast<float>(E.YSH[f][t] + Y.shunt_at_from().im);
+    E.YSH[t][f] = static_cast<float>(E.YSH[t][f] + Y.shunt_at_to().im);
+    E.GSH[f] += Y.shunt_at_from().re;
+    E.GSH[t] += Y.shunt_at_to().re;
   }
   if (E.traits.gm_on_stdout && E.level(10)) {
     plat::tprintf("GM\n");

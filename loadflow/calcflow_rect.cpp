@@ -14,9 +14,8 @@
 //   dQ_i/de_i = -2 B_ii e_i - sum_{k!=i} (G_ik f_k + B_ik e_k)
 //   dQ_i/df_i = -2 B_ii f_i + sum_{k!=i} (G_ik e_k - B_ik f_k)
 //   dU_i/de_i = 2 e_i,  dU_i/df_i = 2 f_i.
-// In the P rows G_ii is taken as -sum_{k!=i} G_ik, which holds for lines and
-// transformers (no shunt conductance) and makes the P rows of a phase shifter's buses
-// approximate; the mismatches themselves use the full matrix, so the solution is exact.
+// The P rows are summed over the off-diagonal terms with G_ii = GSH_i - sum_{k!=i} G_ik,
+// GSH_i the conductance to ground of the bus's two-ports (0 for lines alone).
 #include <cmath>
 
 #include "loadflow/calcflow_internal.h"
@@ -73,6 +72,8 @@ void build_rectangular_jacobian(FlowEngine& E) {
         add(i + n - 1, i + n - 1, G * e[k] - B * f[k]);
       }
     }
+    add(i, i, 2 * E.GSH[i] * e[i]);
+    add(i, i + n - 1, 2 * E.GSH[i] * f[i]);
     if (load) {
       add(i + n - 1, i, -2 * E.B(i, i) * e[i]);
       add(i + n - 1, i + n - 1, -2 * E.B(i, i) * f[i]);

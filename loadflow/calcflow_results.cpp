@@ -1,10 +1,10 @@
 // Line flows, line currents, the slack injection and the losses of a solved state.
 //
-// With V_m the voltage of merged bus m, the current entering an element at end m
-// towards end q is I1 = Y_mm^(el) V_m + Y_mq^(el) V_q; for a line or transformer that is
-//   I1 = y (V_m - V_q) + j b_sh V_m    (b_sh its own shunt at end m, YSH[m][q] of it alone),
-// and the power entering it S = V_m conj(I1). Every element is seen from both of its
-// ends, so the flows out of a bus add up to its injection, and the losses are
+// With V_m the voltage of merged bus m, the current entering an element at its record's
+// from end f and at its to end t is that of the element's two-port,
+//   I_f = Yff V_f + Yft V_t,   I_t = Ytf V_f + Ytt V_t,
+// and the power entering it S = V conj(I). The same two-ports built the admittance
+// matrix, so the flows out of a bus add up to its injection, and the losses are
 //   P_loss + j Q_loss = S_slack + sum_{i<n} S_i.
 #include <cmath>
 
@@ -19,29 +19,6 @@ using plat::Complex;
 Complex voltage(const FlowEngine& E, int m) {
   const double t = E.THETA[m];
   return {E.EC[m] * std::cos(t), E.EC[m] * std::sin(t)};
-}
-
-// The shunt susceptance of element k at its merged end m (p.u.): YSH[m][q] of the
-// element alone, since parallel elements share one YSH entry.
-double element_shunt(const FlowEngine& E, int k, int m) {
-  if (E.TNJ[k] == 1) return E.YNJ[k];
-  if (E.TNJ[k] != 2) return 0.0;
-  const double R = E.RNJ[k], X = E.XNJ[k], a = E.YNJ[k];
-  const double XD = X / (R * R + X * X);
-  return static_cast<float>(m == E.NLOF[k] ? XD / a - XD / (a * a) : XD / a - XD);  // tap at NLOF
-}
-
-// The current into element k at merged end m with far end q. A phase shifter's
-// current follows its own admittance terms, the shift included.
-Complex element_current(const FlowEngine& E, int k, int m, int q, Complex g_b) {
-  const Complex Vm = voltage(E, m), Vq = voltage(E, q);
-  if (E.TNJ[k] != 0) return g_b * (Vm - Vq) + Complex(0.0, element_shunt(E, k, m)) * Vm;
-  const double X = E.XNJ[k], R = E.RNJ[k], XD = X / (R * R + X * X);
-  const double phi = CommonData::pi * static_cast<double>(E.YNJ[k]) / 180.0;
-  const double sign = m == E.NLOF[k] ? 1.0 : -1.0;  // the shift acts at the lower-numbered end
-  const Complex Yself(0.0, -1.0 / X);
-  const Complex Ymutual(-sign * std::sin(phi) * XD, std::cos(phi) * XD);
-  return Yself * Vm + Ymutual * Vq;
 }
 
 float signed_amps(Complex I) {
@@ -77,14 +54,16 @@ void line_ends(FlowEngine& E) {
         else
           plat::tprintf("Bus %3d R,X,C = %7.3f %7.5f %7.3f\n", s, R, X, Y);
       }
-      const double D = 1.0 / (R * R + X * X);
-      double g = R * D, b = -X * D;
-      if (E.TNJ[k] == 2) g = 0.0, b = -X * D / Y;
-      plat::tprintf("G,B,Y  %7.3f %7.3f %7.3f\n", g, b, E.YSH[m][q]);
-      const Complex I1 = element_current(E, k, m, q, Complex(g, b));
-      if (E.LOF[L] == s) {
-        const Complex I2 = element_current(E, k, q, m, Complex(g, b));
-        const Complex S1 = voltage(E, m) * I1.conj(), S2 = voltage(E, q) * I2.conj();
+      // The series branch of the element's pi: y, y/a of a transformer.
+      const TwoPort el = element_two_port(E, k);
+      const Complex y = E.TNJ[k] == 0 ? el.ff : -el.ft;
+      plat::tprintf("G,B,Y  %7.3f %7.3f %7.3f\n", y.re, y.im, E.YSH[m][q]);
+      const bool from = E.LOF[L] == s;
+      const Complex Vm = voltage(E, m), Vq = voltage(E, q);
+      const Complex I1 = from ? el.current(true, Vm, Vq) : el.current(false, Vq, Vm);
+      if (from) {
+        const Complex I2 = el.current(false, Vm, Vq);
+        const Complex S1 = Vm * I1.conj(), S2 = Vq * I2.conj();
         c.Pin[L] = static_cast<float>(S1.re);
         c.Qin[L] = static_cast<float>(S1.im);
         c.Pout[L] = static_cast<float>(S2.re);

@@ -27,11 +27,12 @@ struct ReiCase : loadflow::NetworkCase {
 
   // ---- the reduction of the last solve ----
   plat::Table<float, kReiWork> Hterms;  // half line charging per position, p.u.
-  plat::Table<float, kReiWork> TAPSH;   // shunt susceptance of the tap transformers' pi, p.u.
-  ComplexMatrix Y;                      // work matrix; at the end the loss matrix times BSMW (NGEN x NGEN)
-  ComplexMatrix Z3;                     // impedance of the reduced network seen from the kept buses, p.u.
-  float BLOSS = 0;                      // MW
-  bool reduced = false;                 // Y, Z3 and BLOSS hold the reduction of the solution in hand
+  plat::Table<Complex, kReiWork>
+      TAPSH;             // shunt admittance of the transformers' and shifters' two-ports, p.u.
+  ComplexMatrix Y;       // work matrix; at the end the loss matrix times BSMW (NGEN x NGEN)
+  ComplexMatrix Z3;      // impedance of the reduced network seen from the kept buses, p.u.
+  float BLOSS = 0;       // MW
+  bool reduced = false;  // Y, Z3 and BLOSS hold the reduction of the solution in hand
 
   // Loss coefficient B[i][j] of kept positions i, j, 1/MW.
   double B(int i, int j) const { return Y(i, j).re / BSMW; }

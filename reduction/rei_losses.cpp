@@ -7,9 +7,13 @@
 // With G at 0 V the currents meet there, IT = sum yL_k V_k, and leave through the
 // remote admittance yR to a remote bus R that draws the total load power
 //   ST = sum |V_k|^2 conj(yL_k):   VR = ST / conj(IT),   yR = -IT / VR = -conj(ST) / |VR|^2.
-// The network of series branches, the yL and yR has no branch to ground (the charging
-// and the tap transformers' shunts went into yL, or into the kept buses' injections), so
-// its currents depend only on voltage differences. Kron elimination of the loads and G,
+// Every record is the two-port of the power flow (loadflow/two_port.h): a series part
+// whose rows sum to zero and the shunts Yff + Yft, Ytt + Ytf at its ends. A line's
+// charging goes into yL, or into a kept bus's injection; the shunts of transformers and
+// phase shifters (of no shift here) become branches to G, which sits at 0 V (into yL at an eliminated bus,
+// a branch of their own at a kept bus). Their conductance is a loss, not a load: ST
+// leaves it out, so that it stays in the network's loss. With no branch to ground left
+// but yR, the currents depend only on voltage differences. Kron elimination of the loads and G,
 //   F = Y22 - Y21 Y11^-1 Y12   over the kept buses and R,
 // and inversion of F's kept block (R as the reference) give Z3 with V - VR = Z3 I. The
 // power into the network is then I^H Z3 I, whose real part is the network's real loss.
@@ -22,6 +26,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "loadflow/two_port.h"
 #include "platform/console.h"
 #include "reduction/cinverse.h"
 
@@ -52,14 +57,6 @@ void trace_jumbus(const ReiCase& c) {
   plat::tprintf("jumbus = ");
   for (int i = 1; i <= c.NBUSES; ++i) plat::tprintf(" %2d ", c.jumbus[i]);
   plat::tprintf("\n");
-}
-
-// The engine numbers the buses as findbusses did but exchanges the slack with the last
-// bus; a transformer's tap sits at its end of the lower engine number.
-int engine_number(const ReiCase& c, int bus) {
-  if (bus == c.Nslk) return c.NBUSES;
-  if (bus == c.NBUSES) return c.Nslk;
-  return bus;
 }
 
 void bus_order(ReiCase& c) {
@@ -97,11 +94,8 @@ int position_of(const ReiCase& c, int bus) {
   return at;
 }
 
-// Series branches by position; the charging and the tap transformers' shunt
-// susceptances per position. A transformer is the engine's: the susceptance of its
-// series admittance only, y = -j X D, off-nominal tap a at its lower-numbered end
-// (y/a^2 there, y at the other end, -y/a between), i.e. the branch y/a with the shunts
-// y (1 - a)/a^2 and y (a - 1)/a. Parallel records add.
+// Series branches by position; the line charging and the other two-ports' shunts per
+// position. Parallel records add.
 void admittance_matrix(ReiCase& c) {
   for (int l = 1; l <= c.Liin; ++l) {
     const float R = c.Rpu[l];
@@ -109,19 +103,17 @@ void admittance_matrix(ReiCase& c) {
     const float d = R * R + X * X;
     const int K = position_of(c, c.MP1[l]), L = position_of(c, c.MQ1[l]);
     plat::tprintf(" i = %2d K = %2d L=%2d %8.3f\n", l, K, L, c.Ypu[l]);
-    if (c.LINTYPE[l] == 2) {
-      const float b = -X / d, a = c.Ypu[l];
-      const bool tap_at_K = engine_number(c, c.MP1[l]) < engine_number(c, c.MQ1[l]);
-      const int tap = tap_at_K ? K : L, other = tap_at_K ? L : K;
-      const Complex series{0.0, static_cast<float>(b / a)};
-      c.Y(K, K) += series;
-      c.Y(L, L) += series;
-      c.Y(K, L) -= series;
-      c.Y(L, K) -= series;
-      c.TAPSH[tap] += b * (1 - a) / (a * a);
-      c.TAPSH[other] += b * (a - 1) / a;
+    const Complex y{R / d, -X / d};
+    if (c.LINTYPE[l] == 0 || c.LINTYPE[l] == 2) {
+      // From the record's from bus (position K) to its to bus (L).
+      const loadflow::TwoPort el = loadflow::branch_two_port(c.LINTYPE[l], y, c.Ypu[l]);
+      c.Y(K, K) -= el.ft;
+      c.Y(L, L) -= el.tf;
+      c.Y(K, L) += el.ft;
+      c.Y(L, K) += el.tf;
+      c.TAPSH[K] += el.shunt_at_from();
+      c.TAPSH[L] += el.shunt_at_to();
     } else {
-      const Complex y{R / d, -X / d};
       c.Y(K, K) += y;
       c.Y(L, L) += y;
       c.Y(K, L) -= y;
@@ -132,11 +124,6 @@ void admittance_matrix(ReiCase& c) {
       }
     }
   }
-}
-
-// Shunt susceptance at position i (p.u.): the line charging and the transformers' pi.
-double shunt(const ReiCase& c, int i) {
-  return static_cast<double>(c.Hterms[i]) + c.TAPSH[i];
 }
 
 void trace_admittances(const ReiCase& c) {
@@ -162,7 +149,7 @@ bool all_finite(const M& A, int n) {
   return true;
 }
 
-// The kept bus's injection into the network without its shunts (MW, MVAR) and the
+// The kept bus's injection into the network without its charging (MW, MVAR) and the
 // reactive-to-real ratio of its current; a bus without real power carries none.
 struct KeptInjection {
   int k;
@@ -172,7 +159,7 @@ KeptInjection kept_injection(const ReiCase& c, int i) {
   const int k = c.jumbus[c.NELM + i];
   const float V2 = c.VMAG[k] * c.VMAG[k];
   const float p = c.PINJ[k];
-  const float q = static_cast<float>(c.QINJ[k] + c.BSMW * shunt(c, c.NELM + i) * V2);
+  const float q = static_cast<float>(c.QINJ[k] + c.BSMW * static_cast<double>(c.Hterms[c.NELM + i]) * V2);
   const float s = (p == 0.0f) ? 0.0f : q / p;
   return {k, p, q, s};
 }
@@ -210,7 +197,7 @@ std::string rei_losses(ReiCase& c) {
   plat::tprintf("In rei_losses, NGEN = %2d NBUSES = %2d\n", c.NGEN, c.NBUSES);
   if (std::string why = rei_limits(c); !why.empty()) return why;
   c.Hterms.fill(0.0f);
-  c.TAPSH.fill(0.0f);
+  c.TAPSH.fill(Complex());
   c.Y = ComplexMatrix{};
 
   bus_order(c);
@@ -219,6 +206,11 @@ std::string rei_losses(ReiCase& c) {
   for (int l = 1; l <= c.Liin; ++l)
     if (c.Rpu[l] == 0.0f && c.Xpu[l] == 0.0f)
       return plat::format("line %d has R = X = 0: it has no admittance here.", l);
+  // A shift does not conserve the current of the series network, so no network of
+  // admittances to the remote bus stands for it.
+  for (int l = 1; l <= c.Liin; ++l)
+    if (c.LINTYPE[l] == 0 && c.Ypu[l] != 0.0f)
+      return plat::format("line %d shifts the phase: the reduction holds no phase shift.", l);
 
   admittance_matrix(c);
   trace_admittances(c);
@@ -238,13 +230,26 @@ std::string rei_losses(ReiCase& c) {
     const int k = c.jumbus[i];
     plat::tprintf(" %2d %8.3f %8.3f\n", i, c.PINJ[k], c.QINJ[k]);
     const double V2 = static_cast<double>(c.VMAG[k]) * c.VMAG[k];
-    const Complex yL = Complex(-c.PINJ[k], c.QINJ[k]) / Complex(c.BSMW * V2) + Complex(0.0, shunt(c, i));
-    ST += Complex(V2) * yL.conj();
+    const Complex yL =
+        Complex(-c.PINJ[k], c.QINJ[k]) / Complex(c.BSMW * V2) + Complex(0.0, c.Hterms[i]) + c.TAPSH[i];
+    ST += Complex(V2) * yL.conj() - Complex(V2 * c.TAPSH[i].re);
     IT += yL * voltage(c, k);
     Y11(i, i) += yL;
     Y11(i, G) = -yL;
     Y11(G, i) = -yL;
     Y11(G, G) += yL;
+  }
+  // The two-ports' shunts at the kept buses, branches to G.
+  for (int i = 1; i <= NGEN; ++i) {
+    const Complex ysh = c.TAPSH[NELM + i];
+    if (ysh.is_zero()) continue;
+    const int k = c.jumbus[NELM + i];
+    const double V2 = static_cast<double>(c.VMAG[k]) * c.VMAG[k];
+    ST += Complex(V2) * ysh.conj() - Complex(V2 * ysh.re);
+    IT += ysh * voltage(c, k);
+    Y22(i, i) += ysh;
+    Y12(G, i) -= ysh;
+    Y11(G, G) += ysh;
   }
   plat::tprintf("Total Load Power = %8.3f %8.3f\n", ST.re, ST.im);
   const Complex ITs = single(IT);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <regex>
@@ -88,32 +89,6 @@ namespace {
 
 using cplx = std::complex<double>;
 
-// The merged number of every input bus in a case without jumpers: numbered by first
-// appearance in the line records, the slack exchanged with the last number, and (in the
-// regulated variant) the regulated buses just below it and the rest from 1, each in
-// input order.
-std::vector<int> merged_numbers(const NetworkCase& c, FlowVariant v, const std::vector<bool>& regulated) {
-  const int n = c.NBUSES;
-  std::vector<int> num(size_t(n) + 1, 0);
-  int next = 0;
-  for (int L = 1; L <= c.NLINES; ++L)
-    for (int b : {c.MP1[L], c.MQ1[L]})
-      if (num[size_t(b)] == 0) num[size_t(b)] = ++next;
-  const int slack = num[size_t(c.Nslk)];
-  for (int& m : num) m = m == slack ? n : m == n ? slack : m;
-  bool any = false;
-  for (int i = 1; i <= n; ++i) any = any || (i != c.Nslk && regulated[size_t(i)]);
-  if (v == FlowVariant::Polar || !any) return num;
-  std::vector<int> renum(size_t(n) + 1, 0);
-  int next_reg = n, next_load = 0;
-  renum[size_t(c.Nslk)] = n;
-  for (int i = 1; i <= n; ++i)
-    if (i != c.Nslk && regulated[size_t(i)]) renum[size_t(i)] = --next_reg;
-  for (int i = 1; i <= n; ++i)
-    if (renum[size_t(i)] == 0) renum[size_t(i)] = ++next_load;
-  return renum;
-}
-
 struct Model {
   std::vector<std::vector<cplx>> Y;
   std::vector<bool> regulated;
@@ -133,28 +108,22 @@ Model admittance_model(const NetworkCase& c, FlowVariant v) {
       if (c.tcomp[c.NLINES + L] > 0)
         M.regulated[size_t(c.MQ1[L])] = true, M.setpoint[size_t(c.MQ1[L])] = c.tcomp[c.NLINES + L];
     }
-  const std::vector<int> num = merged_numbers(c, v, M.regulated);
   auto Y = [&](int i, int k) -> cplx& { return M.Y[size_t(i)][size_t(k)]; };
   for (int L = 1; L <= c.NLINES; ++L) {
-    int p = c.MP1[L], q = c.MQ1[L];
-    if (num[size_t(q)] < num[size_t(p)]) std::swap(p, q);  // p: the lower merged number
+    // Each record's two-port from its own from bus p to its to bus q.
+    const int p = c.MP1[L], q = c.MQ1[L];
     const double R = c.Rpu[L], X = c.Xpu[L] == 0 ? 1e-6 : c.Xpu[L], C = c.Ypu[L];
-    const cplx z(R, X);
+    const cplx y = 1.0 / cplx(R, X);
     switch (c.LINTYPE[L]) {
-      case 1: {
-        const cplx y = 1.0 / z;
+      case 1:
         Y(p, p) += y + cplx(0, C), Y(q, q) += y + cplx(0, C), Y(p, q) -= y, Y(q, p) -= y;
         break;
-      }
-      case 2: {  // only the susceptance part of the series admittance, tap C at p
-        const cplx b(0, (1.0 / z).imag());
-        Y(p, p) += b / (C * C), Y(q, q) += b, Y(p, q) -= b / C, Y(q, p) -= b / C;
+      case 2:  // tap C at p
+        Y(p, p) += y / (C * C), Y(q, q) += y, Y(p, q) -= y / C, Y(q, p) -= y / C;
         break;
-      }
-      case 0: {  // shift C degrees at p
-        const double XD = X / std::norm(z), phi = double(loadflow::CommonData::pi) * C / 180.0;
-        Y(p, p) += cplx(0, -1 / X), Y(q, q) += cplx(0, -1 / X);
-        Y(p, q) += cplx(0, XD) * std::polar(1.0, phi), Y(q, p) += cplx(0, XD) * std::polar(1.0, -phi);
+      case 0: {  // shift of C degrees at p
+        const cplx shift = std::polar(1.0, double(loadflow::CommonData::pi) * C / 180.0);
+        Y(p, p) += y, Y(q, q) += y, Y(p, q) -= y * shift, Y(q, p) -= y / shift;
         break;
       }
     }
@@ -251,7 +220,7 @@ TEST(Calcflow, FourteenBusCaseWithRegulatedBusesAndTapsSatisfiesTheEquations) {
 
 TEST(Calcflow, TransformerAndPhaseShifter) {
   harness::TempDir dir;
-  // Slack 1; a transformer entered from bus 4 to bus 2 (tap at the lower number, 2), a
+  // Slack 1; a transformer entered from bus 4 to bus 2 (tap at its from bus 4), a
   // 5-degree phase shifter 1-3 and lines closing the mesh.
   for (FlowVariant v : kVariants) {
     NetworkCase c = engine_cases::make_case({{0, 0}, {-30, -10}, {-40, -15}, {-25, -5}},
@@ -267,18 +236,175 @@ TEST(Calcflow, TransformerAndPhaseShifter) {
       ASSERT_TRUE(loadflow::prepare_network(E));
     }
     // Numbered by first appearance (1, 2, 4, 3), the slack exchanged with the last:
-    // the transformer joins merged 3 and 2 and has its tap at merged 2 (input bus 2).
+    // the transformer runs from merged 3 (input bus 4, its tap) to merged 2, although
+    // its from bus has the higher number.
     EXPECT_EQ((std::vector<int>{E.jumbus[1], E.jumbus[2], E.jumbus[3], E.jumbus[4]}),
               (std::vector<int>{4, 2, 1, 3}));
-    EXPECT_EQ(E.NLOF[2], 2);
-    EXPECT_EQ(E.NLOT[2], 3);
+    EXPECT_EQ(E.NLOF[2], 3);
+    EXPECT_EQ(E.NLOT[2], 2);
     Solve s = solve(c, v);
     ASSERT_EQ(s.outcome, FlowOutcome::Converged) << int(v);
     expect_solution_satisfies_equations(c, v);
     // The shifter carries power although it has no resistance: Pin + Pout is zero.
-    EXPECT_GT(c.Pin[3], 0.1f);
+    EXPECT_GT(std::fabs(c.Pin[3]), 0.05f);
     EXPECT_NEAR(c.Pin[3] + c.Pout[3], 0.0f, 1e-5);
   }
+}
+
+namespace {
+
+// G + jB of the engine's admittance matrix between merged buses i and k.
+cplx engine_Y(const FlowEngine& E, int i, int k) {
+  return {E.G(i, k), E.B(i, k)};
+}
+
+void expect_entry(const FlowEngine& E, int i, int k, cplx want) {
+  EXPECT_NEAR(E.G(i, k), want.real(), 1e-4) << i << "," << k;
+  EXPECT_NEAR(E.B(i, k), want.imag(), 1e-4) << i << "," << k;
+}
+
+}  // namespace
+
+TEST(Calcflow, ElementTwoPortsMatchAMatrixFormedByHand) {
+  // One element between two buses, R = 10%, X = 20%: y = 1/(0.1 + j0.2) = 2 - j4.
+  // Transformer of tap 1.25 at its from bus: y/a^2 = 1.28 - j2.56 there, y at the to
+  // bus, -y/a = -1.6 + j3.2 between. Shifter of 30 degrees at its from bus: y at both
+  // ends, -y e^{j30} = -3.7321 + j2.4641 from the from bus to the to bus and
+  // -y e^{-j30} = 0.2679 + j4.4641 back. Either orientation of the record, and
+  // either end as the slack, puts the tap and the shift at the record's from bus.
+  struct Element {
+    const char* what;
+    engine_cases::Line rec;
+    cplx from_self, to_self, from_to, to_from;
+  };
+  const Element elements[] = {
+      {"transformer 1-2", {1, 2, 10.0f, 20.0f, 1.25f, 2}, {1.28, -2.56}, {2, -4}, {-1.6, 3.2}, {-1.6, 3.2}},
+      {"transformer 2-1", {2, 1, 10.0f, 20.0f, 1.25f, 2}, {1.28, -2.56}, {2, -4}, {-1.6, 3.2}, {-1.6, 3.2}},
+      {"shifter 1-2", {1, 2, 10.0f, 20.0f, 30.0f, 0}, {2, -4}, {2, -4}, {-3.7321, 2.4641}, {0.2679, 4.4641}},
+      {"shifter 2-1", {2, 1, 10.0f, 20.0f, 30.0f, 0}, {2, -4}, {2, -4}, {-3.7321, 2.4641}, {0.2679, 4.4641}},
+  };
+  for (const Element& el : elements)
+    for (int slack : {1, 2})
+      for (FlowVariant v : {FlowVariant::Regulated, FlowVariant::Polar, FlowVariant::Reiloss}) {
+        SCOPED_TRACE(std::string(el.what) + ", slack " + std::to_string(slack));
+        NetworkCase c = engine_cases::make_case({{0, 0}, {-10, -2}}, {el.rec}, slack, 1.0f);
+        FlowEngine E(c, v);
+        {
+          plat::CaptureScope cap;
+          ASSERT_TRUE(loadflow::prepare_network(E));
+        }
+        const int f = E.jumbus[el.rec.from], t = E.jumbus[el.rec.to];
+        expect_entry(E, f, f, el.from_self);
+        expect_entry(E, t, t, el.to_self);
+        expect_entry(E, f, t, el.from_to);
+        expect_entry(E, t, f, el.to_from);
+        // A transformer in parallel adds its own terms.
+        NetworkCase twin = engine_cases::make_case({{0, 0}, {-10, -2}}, {el.rec, el.rec}, slack, 1.0f);
+        FlowEngine T(twin, v);
+        {
+          plat::CaptureScope cap;
+          ASSERT_TRUE(loadflow::prepare_network(T));
+        }
+        for (int i : {1, 2})
+          for (int k : {1, 2}) {
+            const cplx one = engine_Y(E, i, k), two = engine_Y(T, i, k);
+            EXPECT_NEAR(two.real(), 2 * one.real(), 1e-4) << i << "," << k;
+            EXPECT_NEAR(two.imag(), 2 * one.imag(), 1e-4) << i << "," << k;
+          }
+      }
+}
+
+namespace {
+
+// Every result of two solutions of one network, line by line and bus by bus.
+void expect_same_solution(const NetworkCase& a, const NetworkCase& b, const std::vector<int>& line_of_b,
+                          double tol) {
+  for (int i = 1; i <= a.NBUSES; ++i) {
+    EXPECT_NEAR(a.VMAG[i], b.VMAG[i], tol) << "bus " << i;
+    EXPECT_NEAR(a.VANG[i], b.VANG[i], 57.3 * tol) << "bus " << i;
+  }
+  for (int L = 1; L <= a.NLINES; ++L) {
+    const int M = line_of_b[size_t(L - 1)];
+    EXPECT_NEAR(a.Pin[L], b.Pin[M], tol) << "line " << L;
+    EXPECT_NEAR(a.Qin[L], b.Qin[M], tol) << "line " << L;
+    EXPECT_NEAR(a.Pout[L], b.Pout[M], tol) << "line " << L;
+    EXPECT_NEAR(a.Qout[L], b.Qout[M], tol) << "line " << L;
+  }
+  EXPECT_NEAR(a.PSLACK, b.PSLACK, tol);
+  EXPECT_NEAR(a.QSLACK, b.QSLACK, tol);
+  EXPECT_NEAR(a.PLOSS, b.PLOSS, tol);
+  EXPECT_NEAR(a.QLOSS, b.QLOSS, tol);
+}
+
+// The example network with its lines changed as given (index into its seven records).
+NetworkCase example_with(const std::vector<std::pair<int, engine_cases::Line>>& changes, bool reversed) {
+  std::vector<engine_cases::Line> lines = {{1, 2, 1.39f, 4.159f, 2.132f}, {3, 4, 0.181f, 1.318f, 0.9f},
+                                           {5, 3, 0.174f, 1.27f, 7.12f},  {4, 2, 0.435f, 1.154f, 0.66f},
+                                           {6, 4, 0.59f, 3.04f, 1.6f},    {6, 1, 0.2f, 0.13f, 0.1f},
+                                           {6, 5, 0.46f, 3.35f, 2.256f}};
+  for (const auto& [L, rec] : changes) lines[size_t(L - 1)] = rec;
+  if (reversed) std::reverse(lines.begin(), lines.end());
+  return engine_cases::make_case(
+      {{0, 0}, {-37.3f, 0.1f}, {-37.9f, 23.12f}, {-25.62f, 7.92f}, {-7.6f, 5.7f}, {171.1f, -57.31f}}, lines,
+      5, 142.7f / 138.0f);
+}
+
+// Line 3 (MAR138-TB138) a transformer of tap 1.05, line 4 (CP138-LNL138) one of tap
+// 0.95, line 5 (TA138-CP138) a shifter of 4 degrees, all with their resistance.
+std::vector<std::pair<int, engine_cases::Line>> taps_and_shift() {
+  return {{3, {5, 3, 0.174f, 1.27f, 1.05f, 2}},
+          {4, {4, 2, 0.435f, 1.154f, 0.95f, 2}},
+          {5, {6, 4, 0.59f, 3.04f, 4.0f, 0}}};
+}
+
+}  // namespace
+
+TEST(Calcflow, NeutralTransformerAndShifterSolveAsTheLineWithoutCharging) {
+  harness::TempDir dir;
+  // Line 2 (R 0.181%, X 1.318%) as a transformer of tap 1 and as a shifter of 0
+  // degrees: both are that line without its charging, whichever way they are entered.
+  const std::vector<int> same = {1, 2, 3, 4, 5, 6, 7};
+  for (FlowVariant v : kVariants) {
+    NetworkCase line = example_with({{2, {3, 4, 0.181f, 1.318f, 0.0f}}}, false);
+    ASSERT_EQ(solve(line, v).outcome, FlowOutcome::Converged);
+    for (const engine_cases::Line rec : {engine_cases::Line{3, 4, 0.181f, 1.318f, 1.0f, 2},
+                                         engine_cases::Line{3, 4, 0.181f, 1.318f, 0.0f, 0}}) {
+      SCOPED_TRACE("type " + std::to_string(rec.type) + ", variant " + std::to_string(int(v)));
+      NetworkCase c = example_with({{2, rec}}, false);
+      ASSERT_EQ(solve(c, v).outcome, FlowOutcome::Converged);
+      expect_same_solution(line, c, same, 2e-6);
+      expect_solution_satisfies_equations(c, v);
+      // The element has a real loss of its own.
+      EXPECT_GT(c.Pin[2] + c.Pout[2], 1e-6);
+    }
+  }
+}
+
+TEST(Calcflow, TapsAndShiftsFollowTheirRecordsWhateverTheOrderOfTheLines) {
+  harness::TempDir dir;
+  // The taps and the shift of taps_and_shift(): the records in reverse order number the
+  // buses otherwise, and the network is the same.
+  const auto changes = taps_and_shift();
+  const std::vector<int> reversed_line = {7, 6, 5, 4, 3, 2, 1};
+  for (FlowVariant v : kVariants) {
+    SCOPED_TRACE(int(v));
+    NetworkCase forward = example_with(changes, false), backward = example_with(changes, true);
+    ASSERT_EQ(solve(forward, v).outcome, FlowOutcome::Converged);
+    ASSERT_EQ(solve(backward, v).outcome, FlowOutcome::Converged);
+    expect_solution_satisfies_equations(forward, v, 1e-4);
+    expect_solution_satisfies_equations(backward, v, 1e-4);
+    expect_same_solution(forward, backward, reversed_line, 1e-4);
+    // The taps act: LNL138 is not at the example's 1.0305 p.u.
+    EXPECT_GT(std::fabs(forward.VMAG[2] - 1.030545), 2e-3);
+    // The resistive transformers lose real power.
+    EXPECT_GT(forward.Pin[3] + forward.Pout[3], 1e-5);
+    EXPECT_GT(forward.Pin[4] + forward.Pout[4], 1e-5);
+  }
+  // The two engines solve the same network.
+  NetworkCase rect = example_with(changes, false), polar = example_with(changes, false);
+  ASSERT_EQ(solve(rect, FlowVariant::Regulated).outcome, FlowOutcome::Converged);
+  ASSERT_EQ(solve(polar, FlowVariant::Polar).outcome, FlowOutcome::Converged);
+  expect_same_solution(rect, polar, {1, 2, 3, 4, 5, 6, 7}, 1e-4);
 }
 
 TEST(Calcflow, ParallelElementsKeepTheirOwnFlows) {
@@ -531,42 +657,44 @@ std::vector<double> computed(FlowEngine& E) {
 }  // namespace
 
 TEST(Calcflow, JacobiansMatchFiniteDifferencesOfTheMismatches) {
-  for (FlowVariant v : kVariants) {
-    NetworkCase c = example_network();
-    auto E = prepared_example(c, v);
-    const int n = E->NumBuses, m = 2 * (n - 1);
-    if (v == FlowVariant::Regulated) {
-      loadflow::build_rectangular_jacobian(*E);
-    } else {
-      loadflow::build_polar_jacobian(*E);
-    }
-    const loadflow::RealMatrix J = E->Jacobian;
-    const float h = 1e-3f;
-    for (int col = 1; col <= m; ++col) {
-      const int bus = col < n ? col : col - n + 1;
-      const bool second = col >= n;  // f or EC
-      auto set = [&](float delta) {
-        FlowEngine& S = *E;
-        if (v == FlowVariant::Regulated) {
-          (second ? S.f[bus] : S.e[bus]) += delta;
-          S.EC[bus] = std::hypot(S.e[bus], S.f[bus]);
-          S.THETA[bus] = std::atan2(S.f[bus], S.e[bus]);
-        } else {
-          (second ? S.EC[bus] : S.THETA[bus]) += delta;
+  // The example, and the example with resistive taps and a shift (whose two-ports have a
+  // conductance to ground and, the shifter, no symmetry).
+  for (FlowVariant v : kVariants)
+    for (NetworkCase c : {example_network(), example_with(taps_and_shift(), false)}) {
+      auto E = prepared_example(c, v);
+      const int n = E->NumBuses, m = 2 * (n - 1);
+      if (v == FlowVariant::Regulated) {
+        loadflow::build_rectangular_jacobian(*E);
+      } else {
+        loadflow::build_polar_jacobian(*E);
+      }
+      const loadflow::RealMatrix J = E->Jacobian;
+      const float h = 1e-3f;
+      for (int col = 1; col <= m; ++col) {
+        const int bus = col < n ? col : col - n + 1;
+        const bool second = col >= n;  // f or EC
+        auto set = [&](float delta) {
+          FlowEngine& S = *E;
+          if (v == FlowVariant::Regulated) {
+            (second ? S.f[bus] : S.e[bus]) += delta;
+            S.EC[bus] = std::hypot(S.e[bus], S.f[bus]);
+            S.THETA[bus] = std::atan2(S.f[bus], S.e[bus]);
+          } else {
+            (second ? S.EC[bus] : S.THETA[bus]) += delta;
+          }
+        };
+        set(h);
+        const std::vector<double> up = computed(*E);
+        set(-2 * h);
+        const std::vector<double> down = computed(*E);
+        set(h);
+        for (int row = 1; row <= m; ++row) {
+          const double fd = (up[size_t(row)] - down[size_t(row)]) / (2 * h);
+          EXPECT_NEAR(J(row, col), fd, 2e-3 * (1 + std::fabs(fd)))
+              << int(v) << " row " << row << " col " << col;
         }
-      };
-      set(h);
-      const std::vector<double> up = computed(*E);
-      set(-2 * h);
-      const std::vector<double> down = computed(*E);
-      set(h);
-      for (int row = 1; row <= m; ++row) {
-        const double fd = (up[size_t(row)] - down[size_t(row)]) / (2 * h);
-        EXPECT_NEAR(J(row, col), fd, 2e-3 * (1 + std::fabs(fd)))
-            << int(v) << " row " << row << " col " << col;
       }
     }
-  }
 }
 
 TEST(Calcflow, CasesThatWouldDivideByZeroOrIndexOutsideAreRefusedWithNothingWritten) {

@@ -2,6 +2,7 @@
 // by the power-flow engine as the reduction program solves them.
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "loadflow/calcflow.h"
@@ -14,23 +15,28 @@ namespace rei_fixture {
 
 using reduction::ReiCase;
 
-// A change of the example: line l becomes a transformer with tap a, or gets a twin
-// record, or bus b's injection changes.
+// A change of the example: line l becomes a transformer with tap a (or a phase shifter
+// of a degrees), entered from either end, or gets a twin record, or bus b's injection
+// changes.
 struct Change {
   int transformer_line = 0;
   float tap = 1.0f;
   int twin_of_line = 0;
   int bus = 0;
   float P = 0, Q = 0;
+  int lintype = 2;
+  bool reversed = false;
 };
 
 inline ReiCase example(const Change& ch = {}) {
   ReiCase c;
   loadflow::ExampleNetwork(c);
   if (ch.transformer_line) {
-    c.LINTYPE[ch.transformer_line] = 2;
-    c.Y100[ch.transformer_line] = c.Ypu[ch.transformer_line] = ch.tap;
-    c.Trin = 1;
+    const int l = ch.transformer_line;
+    c.LINTYPE[l] = ch.lintype;
+    c.Y100[l] = c.Ypu[l] = ch.tap;
+    c.Trin = ch.lintype == 2 ? 1 : 0;
+    if (ch.reversed) std::swap(c.frombus[l], c.tobus[l]);
   }
   if (ch.twin_of_line) {
     const int l = ch.twin_of_line, n = ++c.Liin;

@@ -55,11 +55,12 @@ cd volt(const ReiCase& c, int bus) {
 // The reduction computed from scratch, by bus number; the kept buses in c.jumbus order.
 struct Reference {
   Mat Yser;            // series network, by bus
-  std::vector<cd> sh;  // shunt to ground per bus
+  std::vector<cd> sh;  // shunt to ground per bus: the line charging and the two-ports' shunts
+  std::vector<cd> H;   // the line charging alone
   cd VR, yR;
   Mat F;                  // kept buses and R
   Mat Z3;                 // kept buses
-  std::vector<cd> I;      // kept buses' currents into the series network, p.u.
+  std::vector<cd> I;      // kept buses' currents into the network, p.u.
   std::vector<double> p;  // kept buses' MW
   std::vector<cd> cfac;   // current per MW
 };
@@ -67,46 +68,57 @@ struct Reference {
 Reference reference(const ReiCase& c) {
   const int N = c.NBUSES;
   Mat Ybus = zeros(N + 1);
+  Reference r;
+  r.H.assign(static_cast<std::size_t>(N + 1), 0.0);
   for (int l = 1; l <= c.Liin; ++l) {
+    // Each record's two-port from its own from bus f to its to bus t.
     const int f = c.MP1[l], t = c.MQ1[l];
-    const double R = c.Rpu[l], X = c.Xpu[l] == 0 ? 1e-6 : c.Xpu[l];
-    if (c.LINTYPE[l] == 2) {
-      // The engine's transformer: susceptance only, tap at its end numbered lower once
-      // the slack has exchanged numbers with the last bus.
-      auto engine = [&](int b) { return b == c.Nslk ? N : b == N ? c.Nslk : b; };
-      const int tap = engine(f) < engine(t) ? f : t, other = tap == f ? t : f;
-      const cd y(0, -X / (R * R + X * X));
-      const double a = c.Ypu[l];
-      Ybus[tap][tap] += y / (a * a), Ybus[other][other] += y;
-      Ybus[f][t] -= y / a, Ybus[t][f] -= y / a;
+    const double R = c.Rpu[l], X = c.Xpu[l] == 0 ? 1e-6 : c.Xpu[l], C = c.Ypu[l];
+    const cd y = 1.0 / cd(R, X);
+    if (c.LINTYPE[l] == 2) {  // tap C at f
+      Ybus[f][f] += y / (C * C), Ybus[t][t] += y;
+      Ybus[f][t] -= y / C, Ybus[t][f] -= y / C;
+    } else if (c.LINTYPE[l] == 0) {  // shift of C degrees at f
+      const cd shift = std::polar(1.0, 3.1415927 * C / 180.0);
+      Ybus[f][f] += y, Ybus[t][t] += y;
+      Ybus[f][t] -= y * shift, Ybus[t][f] -= y / shift;
     } else {
-      const cd y = 1.0 / cd(R, X);
-      const cd H(0, c.LINTYPE[l] == 1 ? c.Ypu[l] : 0.0);
+      const cd H(0, c.LINTYPE[l] == 1 ? C : 0.0);
       Ybus[f][f] += y + H, Ybus[t][t] += y + H;
       Ybus[f][t] -= y, Ybus[t][f] -= y;
+      r.H[f] += H, r.H[t] += H;
     }
   }
-  Reference r;
   r.Yser = Ybus;
   r.sh.assign(static_cast<std::size_t>(N + 1), 0.0);
   for (int k = 1; k <= N; ++k) {
     for (int j = 1; j <= N; ++j) r.sh[k] += Ybus[k][j];
     r.Yser[k][k] -= r.sh[k];
   }
-  // Augmented network: buses 1..N, G = N+1, R = N+2 (index 0 unused).
+  // Augmented network: buses 1..N, G = N+1, R = N+2 (index 0 unused). Every shunt but a
+  // kept bus's charging is a branch to G; the remote bus takes the loads and what the
+  // shunts draw but their conductance, which is a loss of the network.
   const int G = N + 1, Rn = N + 2;
   Mat A = zeros(N + 3);
   for (int i = 1; i <= N; ++i)
     for (int j = 1; j <= N; ++j) A[i][j] = r.Yser[i][j];
   cd IT, ST;
+  auto to_G = [&](int k, cd y) {
+    const cd V = volt(c, k);
+    IT += y * V;
+    ST += std::norm(V) * std::conj(y);
+    A[k][k] += y, A[G][G] += y, A[k][G] -= y, A[G][k] -= y;
+  };
   for (int i = 1; i <= c.NELM; ++i) {
     const int k = c.jumbus[i];
-    const cd V = volt(c, k), Sdrawn = -cd(c.PINJ[k], c.QINJ[k]) / double(c.BSMW);
-    const cd yL = std::conj(Sdrawn) / std::norm(V) + r.sh[k];
-    IT += yL * V;
-    ST += std::norm(V) * std::conj(yL);
-    A[k][k] += yL, A[G][G] += yL, A[k][G] -= yL, A[G][k] -= yL;
+    const cd Sdrawn = -cd(c.PINJ[k], c.QINJ[k]) / double(c.BSMW);
+    to_G(k, std::conj(Sdrawn) / std::norm(volt(c, k)) + r.sh[k]);
   }
+  for (int i = 1; i <= c.NGEN; ++i) {
+    const int k = c.jumbus[c.NELM + i];
+    if (std::abs(r.sh[k] - r.H[k]) > 0) to_G(k, r.sh[k] - r.H[k]);
+  }
+  for (int k = 1; k <= N; ++k) ST -= r.sh[k].real() * std::norm(volt(c, k));
   r.VR = ST / std::conj(IT);
   r.yR = -IT / r.VR;
   A[G][G] += r.yR, A[Rn][Rn] += r.yR, A[G][Rn] -= r.yR, A[Rn][G] -= r.yR;
@@ -134,9 +146,9 @@ Reference reference(const ReiCase& c) {
   for (int i = 0; i < c.NGEN; ++i) {
     const int k = K[i];
     const cd V = volt(c, k), S = cd(c.PINJ[k], c.QINJ[k]) / double(c.BSMW);
-    r.I.push_back(std::conj(S / V) - r.sh[k] * V);
+    r.I.push_back(std::conj(S / V) - r.H[k] * V);
     r.p.push_back(c.PINJ[k]);
-    const double q = c.QINJ[k] + c.BSMW * r.sh[k].imag() * std::norm(V);
+    const double q = c.QINJ[k] + c.BSMW * r.H[k].imag() * std::norm(V);
     const double s = c.PINJ[k] == 0 ? 0 : q / c.PINJ[k];
     r.cfac.push_back(cd(1, -s) / std::conj(V));
   }
@@ -184,7 +196,12 @@ const ReductionCase kCases[] = {
     {"example, kept by status", {}, {}},
     {"example, slack kept", {}, {6, 5}},
     {"tap transformer at the slack, every kept bus generating", {3, 1.05f, 0, 1, 10.0f, 0.0f}, {}},
+    {"the same transformer entered from its other end", {3, 1.05f, 0, 1, 10.0f, 0.0f, 2, true}, {}},
     {"tap transformer away from the slack, three kept buses", {2, 0.95f}, {6, 3, 1}},
+    {"tap transformer between load buses", {4, 0.95f}, {6, 3, 1}},
+    {"the same transformer entered from its other end", {4, 0.95f, 0, 0, 0, 0, 2, true}, {6, 3, 1}},
+    {"tap transformer between kept buses", {7, 1.04f}, {6, 5}},
+    {"phase shifter of no shift", {3, 0.0f, 0, 0, 0, 0, 0}, {}},
     {"twin of line 7", {0, 1.0f, 7}, {}},
     {"twin of line 3, slack kept", {0, 1.0f, 3}, {5, 6}},
 };
@@ -276,7 +293,8 @@ TEST_P(ReiLosses, StagesMatchAnIndependentReductionAndLossesMatchThePowerFlow) {
     for (int j = 0; j < NG; ++j) pBp += r.p[i] * c.B(i + 1, j + 1) * r.p[j];
   }
   EXPECT_NEAR(c.BLOSS, pBp, 1e-5 * pBp);
-  EXPECT_NEAR(c.BLOSS, c.BSMW * line_loss, (all_generate ? 1e-4 : 1e-2) * c.BSMW * line_loss);
+  // (2e-4 MW: single-precision rounding, far below the solution's mismatches)
+  EXPECT_NEAR(c.BLOSS, c.BSMW * line_loss, (all_generate ? 1e-4 : 1e-2) * c.BSMW * line_loss + 2e-4);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReiLosses, testing::ValuesIn(kCases),
@@ -334,6 +352,8 @@ TEST(ReiLosses, RefusedCasesKeepNoResult) {
       {"every bus eliminated", [](ReiCase& c) { c.status.fill(reduction::Eliminated); }, "no bus to keep."},
       {"a jumper", [](ReiCase& c) { c.Rpu[4] = c.Xpu[4] = 0; },
        "line 4 has R = X = 0: it has no admittance here."},
+      {"a phase shift", [](ReiCase& c) { c.LINTYPE[3] = 0, c.Ypu[3] = 2.0f; },
+       "line 3 shifts the phase: the reduction holds no phase shift."},
       {"the one eliminated bus draws nothing",
        [](ReiCase& c) {
          c.Ypu[1] = c.Ypu[6] = 0;
