@@ -9,8 +9,8 @@
 // striking row and column s leaves the reduced B', which is regular when every bus
 // is connected to the slack. Then
 //     theta = B'^-1 P       (the inverse is traced as "Zbus")
-// over the non-slack buses in bus order; the slack takes up whatever the specified
-// injections leave over.
+// over the non-slack buses in bus order; the slack injects minus the sum of the other
+// injections, whatever its own record specifies.
 #include "loadflow/calcangle.h"
 
 #include "loadflow/degrees.h"
@@ -160,7 +160,11 @@ AngleOutcome calcangle(DcCase& c, DcVariant variant) {
     else
       plat::tprintf("i= %2d p.u. RHS[%2d] = %7.6f\n", i, m, RHS[m]);
   }
-  c.PSLACK = dc_injection(c, c.PINJW, c.Saveslk) / c.Sbase;
+  // The DC network is lossless: the slack injects what the other buses do not.
+  double others = 0;
+  for (int i = 1; i <= n; ++i)
+    if (i != s) others += dc_injection(c, c.PINJW, c.busname[i]);
+  c.PSLACK = static_cast<float>(-others / c.Sbase);
 
   plat::tputs("Multiply to get phase angles\n");
   // Angles that overflow are found before any of them is traced; the case then keeps

@@ -197,9 +197,11 @@ int dc_result_pages(DcCase& c) {
       "--- OUTPUT -- Line Flows in MW in and out using %10s as the slack bus. ",
       c.Saveslk.c_str());
   for (int i = 1; i <= c.NBUSES; ++i) {
+    // The slack shows what it injects in the solution, the other buses what they specify.
+    const float inj =
+        plat::same_name(c.busname[i], c.Saveslk) ? c.PSLACK * S : dc_injection(c, c.PINJ, c.busname[i]);
     plat::cprintf("\r\n Bus=%s   V= %7.4f p.u.   angle = %7.5f deg.   inj =%7.1f MW\r\n",
-                  c.busname[i].c_str(), c.VMAG[i], c.Angle[i] * kDegreesPerRadian,
-                  dc_injection(c, c.PINJ, c.busname[i]));
+                  c.busname[i].c_str(), c.VMAG[i], c.Angle[i] * kDegreesPerRadian, inj);
     for (int j = 1; j <= c.NLINES; ++j) {
       if (c.MP1[j] == i) {
         c.Pin[j] = dc_line_flow(c, j);

@@ -329,14 +329,15 @@ TEST(DcProgram, AreaInjectionDialogueChangesDeletesAndAddsRecords) {
   EXPECT_EQ(del.status, 0);
   EXPECT_TRUE(contains(harness::read_text("dc_area.sss"), "  6   6  138.00 100000000.00\n"));
 
-  // d: deleting record 1 moves the slack's record (BUS6) up to position 5, and Nslk
-  // follows it on the listing and the edit screen.
+  // d: deleting record 1 moves the slack's record (BUS6, saved with the 355 MW it
+  // injected without the -5 MW record) up to position 5, and Nslk follows it on the
+  // listing and the edit screen.
   auto first = harness::run_session(dcarea_main,
                                     "-2\nd1\nn"
                                     "123456"
                                     "1\n0\n");
   EXPECT_EQ(first.status, 0);
-  EXPECT_TRUE(contains(first.console, "\n 5     BUS6 360.0000      Slack Bus\n"));
+  EXPECT_TRUE(contains(first.console, "\n 5     BUS6 355.0000      Slack Bus\n"));
   EXPECT_TRUE(contains(after(first.console, "Line power flow results"), "mismatch,   Nslk= 5 "));
   EXPECT_TRUE(contains(harness::read_text("dc_area.sss"), "  5   5  138.00 100000000.00\nBUS2 "));
 }
@@ -362,14 +363,15 @@ TEST(DcProgram, TypedPositionsOutsideTheListsSkipTheAction) {
   EXPECT_EQ(n, 2u);
   EXPECT_FALSE(contains(run.trace, "not solved"));
 
-  // dcflow's c: records 0 and 21 of 3 are skipped, record 2 is changed.
+  // dcflow's c: records 0 and 21 of 3 are skipped, record 2 is changed; the slack
+  // injects what BUS2 and BUS3 leave, -(150 + 300).
   harness::write_file("dc_flow.sss", kFlowExample);
   auto flow = harness::run_session(dcflow_main,
                                    "-2\nc3\n0 7\n21 7\n2 150\nnn123"
                                    "2\n");
   EXPECT_EQ(flow.status, 0);
   EXPECT_TRUE(contains(harness::read_text("dc_flow.sss"),
-                       "  1   3  138.00 100000000.00\nBUS1 -500.0000  0.0000\nBUS2 150.0000  0.0000\n"
+                       "  1   3  138.00 100000000.00\nBUS1 -450.0000  0.0000\nBUS2 150.0000  0.0000\n"
                        "BUS3 300.0000  0.0000\n"));
 }
 
@@ -474,7 +476,7 @@ TEST(DcProgram, FlowCountOutsideTheRecordsIsRefusedOnItsPromptRowAndAskedAgain) 
     std::size_t refused;
   };
   const Case cases[] = {
-      {"4\n1\n2 150\n", "BUS1 -500.0000  0.0000\nBUS2 150.0000  0.0000\nBUS3 300.0000  0.0000\n", 1},
+      {"4\n1\n2 150\n", "BUS1 -450.0000  0.0000\nBUS2 150.0000  0.0000\nBUS3 300.0000  0.0000\n", 1},
       {"-1\n99\n0\n", "BUS1 -500.0000  0.0000\nBUS2 200.0000  0.0000\nBUS3 300.0000  0.0000\n", 2},
       {"3\n1 -1\n2 0\n3 1\n", "BUS1 -1.0000  0.0000\nBUS2  0.0000  0.0000\nBUS3  1.0000  0.0000\n", 0},
   };
@@ -534,5 +536,60 @@ TEST(DcProgram, SaveWritesTheSlackPositionAsHeld) {
     auto run = harness::run_session(k.program, k.script);
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(contains(harness::read_text(k.file), k.base)) << harness::read_text(k.file);
+  }
+}
+
+TEST(DcProgram, SlackInjectsWhatTheOtherBusesLeaveAfterAnInjectionChange) {
+  // The DC network is lossless, so the slack injects minus the sum of the others,
+  // whatever its own record specified: dcflow with BUS3 at 250 MW, -(200 + 250) = -450;
+  // dcarea with BUS3 at 100 MW, -(-240 - 20 + 100 - 20 - 120) = 300.
+  struct Case {
+    int (*main)();
+    const char* file;
+    std::string script;
+    const char* page;          // the slack's page
+    const char* line;          // a line of the slack's page
+    const char* slack;         // the total after the pages
+    const char* record;        // the saved slack record
+    const char* results_line;  // the saved results section's slack line
+  };
+  const Case cases[] = {
+      {dcflow_main, "dc_flow.sss", "-2\nc1\n3 250\nnn" + std::string("123") + "2\n",
+       " Bus=BUS1   V=  1.0000 p.u.   angle = 0.00000 deg.   inj = -450.0 MW",
+       " from BUS1     -450.0000      to BUS2   450.0000     MW", "Slack inj = -450.000 MW ",
+       "\nBUS1 -450.0000  0.0000\n", "Slack bus inj = -450.0000 MW"},
+      {dcarea_main, "dc_area.sss", "-2\nc3 100 0\nnn" + std::string("123456") + "2\n",
+       " Bus=BUS6   V=  1.0000 p.u.   angle = 0.00000 deg.   inj =  300.0 MW", "", "Slack inj = 300.000 MW ",
+       "\nBUS6 300.0000  0.0000\n", "Slack bus inj = 300.0000 MW"},
+  };
+  for (const Case& k : cases) {
+    harness::TempDir dir;
+    auto run = harness::run_session(k.main, k.script);
+    EXPECT_EQ(run.status, 0) << k.file;
+    EXPECT_TRUE(contains(run.console, k.page)) << k.file << run.console;
+    EXPECT_TRUE(contains(run.console, k.line)) << k.file;
+    EXPECT_TRUE(contains(run.console, k.slack)) << k.file;
+    const std::string saved = harness::read_text(k.file);
+    EXPECT_TRUE(contains(saved, k.record)) << saved;
+    EXPECT_TRUE(contains(saved, k.results_line)) << saved;
+    // The saved injections balance, and the slack's lines carry its injection.
+    std::istringstream in(saved.substr(saved.find("100000000.00\n") + 13));
+    double total = 0, slack_flows = 0;
+    std::string name;
+    double mw = 0, mvar = 0;
+    for (int r = 0; r < (k.main == dcflow_main ? 3 : 6) && in >> name >> mw >> mvar; ++r) total += mw;
+    EXPECT_NEAR(total, 0.0, 1e-3) << k.file;
+    const char* slack_bus = k.main == dcflow_main ? "BUS1" : "BUS6";
+    const int slack_no = k.main == dcflow_main ? 1 : 6;
+    for (std::size_t p = saved.find(" line "); p != std::string::npos; p = saved.find(" line ", p + 1)) {
+      int from = 0, to = 0;
+      double pu = 0, q = 0;
+      char bus[16] = {};
+      if (std::sscanf(saved.c_str() + p, " line %15s from =%d to %d p.u. Pin,Qin = %lf %lf", bus, &from, &to,
+                      &pu, &q) == 5 &&
+          from == slack_no)
+        slack_flows += pu * 100;
+    }
+    EXPECT_NEAR(slack_flows, k.main == dcflow_main ? -450.0 : 300.0, 1e-3) << slack_bus;
   }
 }
