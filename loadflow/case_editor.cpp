@@ -1,6 +1,7 @@
 #include "loadflow/case_editor.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "loadflow/case_file.h"
 #include "loadflow/clearlineat.h"
@@ -177,6 +178,15 @@ void CaseEditor::refuse_beyond(const char* what, int limit) {
   if (texts.capacity_refusal == CapacityRefusal::Silent) return;
   plat::cprintf("\r\n The case holds at most %d %s. Hit any key to return to the case.", limit, what);
   plat::getch();
+}
+
+std::string CaseEditor::line_refusal(int n) const {
+  // R and X are saved with "%6.3f": values that both print as 0 are read back as a jumper.
+  auto saved_as_zero = [](float v) { return std::strtod(plat::format("%6.3f", v).c_str(), nullptr) == 0.0; };
+  const float R = c.R100[n], X = c.X100[n];
+  if (saved_as_zero(R) && saved_as_zero(X) && !(R == 0.0f && X == 0.0f))
+    return "R, X below .0005 save as a jumper: type 0 0.";
+  return {};
 }
 
 void CaseEditor::refuse_line(const std::string& why) {

@@ -140,8 +140,9 @@ class CaseEditor {
   virtual bool buses_fit() const;
   // A program's reason not to store line n as just typed, or empty; asked again when a
   // changed line becomes a transformer. A refused line stays as it was (a new one is
-  // dropped) and the reason is shown on the prompt row.
-  virtual std::string line_refusal(int /*n*/) const { return {}; }
+  // dropped) and the reason is shown on the prompt row. Here: R and X that the case file
+  // would hold as 0 0 (a jumper) without being 0 0.
+  virtual std::string line_refusal(int n) const;
   // A typed entry the capacity cannot take (what: "lines", "buses", "injection records"):
   // refused as texts.capacity_refusal says.
   void refuse_beyond(const char* what, int limit);

@@ -125,6 +125,41 @@ TEST(CaseEditor, ChangingALineAndMakingItATransformer) {
   EXPECT_EQ(r.screen.row(9), " TR3    (# 3)      0.200   1.500   1.050            mar138     TB138");
 }
 
+TEST(CaseEditor, LineValuesTheFileWouldHoldAsAJumperAreRefused) {
+  // R and X are saved with "%6.3f": below 0.0005 both would be read back as 0 0, a
+  // jumper that merges the two buses. Only 0 0 itself is taken as one.
+  const char* kRefusal = " R, X below .0005 save as a jumper: type 0 0. Hit any key to return to the case.";
+  const struct {
+    const char* typed;
+    bool stored;
+  } cases[] = {{"0.0004 0.0004 1", false}, {"0 0.0004 1", false}, {"-0.0004 0 1", false}, {"0 0 0", true},
+               {"0.0006 0 1", true},       {"0 0.0005 1", true}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.typed);
+    auto changed = example_case();
+    Edited r = edit(*changed,
+                    std::string("3\nc") + k.typed + "\nTR3 MAR138 TB138\n" + (k.stored ? "n" : "k") + "0\n");
+    EXPECT_EQ(has(r.console, kRefusal), !k.stored);
+    EXPECT_EQ(changed->Linename[3].str(), k.stored ? "TR3" : "TL13830");
+    // An added line is dropped.
+    auto added = example_case();
+    r = edit(*added, std::string("8\n") + k.typed + "\nnL8 TA138 LNLTAP\n" + (k.stored ? "n" : "k") + "0\n");
+    EXPECT_EQ(has(r.console, kRefusal), !k.stored);
+    EXPECT_EQ(added->Liin, k.stored ? 8 : 7);
+  }
+  // The reason stands on the row after the names, waiting for its key.
+  auto c = example_case();
+  plat::CaptureScope cap("3\nc0.0001 0.0001 1\nTR3 MAR138 TB138\n");
+  loadflow::CaseEditor ed(*c, loadflow::kPflowNumbering);
+  EXPECT_THROW(ed.run(), plat::EndOfInput);
+  const plat::Screen& screen = cap.screen();
+  int row = 0;
+  for (int y = 1; y <= plat::Screen::rows; ++y)
+    if (has(screen.row(y), kRefusal)) row = y;
+  ASSERT_GT(row, 1) << screen.text();
+  EXPECT_TRUE(has(screen.row(row - 1), "then a return.")) << screen.text();
+}
+
 TEST(CaseEditor, AddingALineWithChoiceEightOrFifteenMakesLineEight) {
   for (const char* choice : {"8", "15"}) {
     SCOPED_TRACE(choice);
