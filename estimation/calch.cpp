@@ -3,10 +3,11 @@
 // A line l between the measuring bus s and the far bus f, with y = G + jB = 1/(R + jX)
 // and the shunt susceptance g at the measuring end, carries into the line at s
 //   S = V_s conj(y (V_s - V_f) + j g V_s),  theta = theta_s - theta_f:
-//   p(l, s) = V_s [ G (V_s - V_f cos theta) - B V_f sin theta ]
+//   p(l, s) = V_s [ G (V_s - V_f cos theta) - B V_f sin theta + g_c V_s ]
 //   q(l, s) = V_s [ -B (V_s - V_f cos theta) - G V_f sin theta - g V_s ]
-// A transformer of tap a (R and X already times a) is the pi section with the shunts
-// (1 - a) B / a at its from end and (a - 1) B at its to end.
+// A transformer of tap a at its from end (R and X already times a, so G + jB = y/a) is
+// the pi section with the shunt admittances (1 - a)(G + jB)/a at its from end and
+// (a - 1)(G + jB) at its to end: g their susceptance, g_c their conductance (0 for a line).
 // An injection is the sum of p or q over the saved lines at its bus.
 #include <cmath>
 
@@ -26,11 +27,17 @@ float shunt_term(const Snapshot& snap, const Estimator& e, int l, int side) {
   return side == kFromEnd ? (1.0f - a) * B / a : (a - 1.0f) * B;
 }
 
-double term_p(const Estimator& e, const StateVector& X, const LineTerm& t) {
+float shunt_conductance(const Snapshot& snap, const Estimator& e, int l, int side) {
+  if (snap.LINTYPE[l] != 2) return 0.0f;
+  const float a = snap.Ypu[l], G = e.GG[l];
+  return side == kFromEnd ? (1.0f - a) * G / a : (a - 1.0f) * G;
+}
+
+double term_p(const Snapshot& snap, const Estimator& e, const StateVector& X, const LineTerm& t) {
   const int NB = e.NBUSES;
   const double Vs = X[t.s], Vf = X[t.f], th = X[NB + t.s] - X[NB + t.f];
-  const double G = e.GG[t.l], B = e.BB[t.l];
-  return Vs * (G * (Vs - Vf * std::cos(th)) - B * Vf * std::sin(th));
+  const double G = e.GG[t.l], B = e.BB[t.l], gc = shunt_conductance(snap, e, t.l, t.side);
+  return Vs * (G * (Vs - Vf * std::cos(th)) - B * Vf * std::sin(th) + gc * Vs);
 }
 
 double term_q(const Snapshot& snap, const Estimator& e, const StateVector& X, const LineTerm& t) {
@@ -44,8 +51,9 @@ namespace {
 
 double injection(const Snapshot& snap, const Estimator& e, const StateVector& X, int s, bool reactive) {
   double sum = 0.0;
-  for_each_injection_term(
-      snap, e, s, [&](const LineTerm& t) { sum += reactive ? term_q(snap, e, X, t) : term_p(e, X, t); });
+  for_each_injection_term(snap, e, s, [&](const LineTerm& t) {
+    sum += reactive ? term_q(snap, e, X, t) : term_p(snap, e, X, t);
+  });
   return sum;
 }
 
@@ -64,7 +72,7 @@ void calch(const Snapshot& snap, Estimator& e) {
       h = injection(snap, e, X, s, m.MT[i] == kReactivePower);
     } else {
       const LineTerm t{m.ML[i], s, m.ME[i], m.MSIDE[i]};
-      h = m.MT[i] == kReactivePower ? term_q(snap, e, X, t) : term_p(e, X, t);
+      h = m.MT[i] == kReactivePower ? term_q(snap, e, X, t) : term_p(snap, e, X, t);
     }
     m.hX[i] = static_cast<float>(h);
   }
@@ -79,9 +87,9 @@ EstimatedFlows estimated_flows(const Snapshot& snap, const Estimator& e) {
     series_admittance(snap.Rpu[l], snap.Xpu[l], model.GG[l], model.BB[l]);
     out.line_known[l] = true;
     const LineTerm from{l, fp, tp, kFromEnd}, to{l, tp, fp, kToEnd};
-    out.Pin[l] = static_cast<float>(term_p(model, e.XSTATE, from));
+    out.Pin[l] = static_cast<float>(term_p(snap, model, e.XSTATE, from));
     out.Qin[l] = static_cast<float>(term_q(snap, model, e.XSTATE, from));
-    out.Pout[l] = static_cast<float>(term_p(model, e.XSTATE, to));
+    out.Pout[l] = static_cast<float>(term_p(snap, model, e.XSTATE, to));
     out.Qout[l] = static_cast<float>(term_q(snap, model, e.XSTATE, to));
   }
   for (int s = 1; s <= e.NBUSES; ++s) {

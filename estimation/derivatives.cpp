@@ -1,10 +1,10 @@
 // Flat-start derivatives of the measurement functions (the constant Jacobian H0).
 //
 // At V_s = V_f = V0, theta = 0 the line terms p(l, s) and q(l, s) give
-//   dp/dV_s = G V0,          dp/dV_f = -G V0,  dp/dth_s = -B V0^2,  dp/dth_f = B V0^2
+//   dp/dV_s = (2g_c + G) V0, dp/dV_f = -G V0,  dp/dth_s = -B V0^2,  dp/dth_f = B V0^2
 //   dq/dV_s = -(2g + B) V0,  dq/dV_f = B V0,   dq/dth_s = -G V0^2,  dq/dth_f = G V0^2
-// with g the shunt term of the measuring end. The state vector is V_1..V_NB followed
-// by theta_1..theta_(NB-1); derivatives by the reference angle theta_NB are dropped.
+// with g and g_c the shunt susceptance and conductance of the measuring end. The state vector is V_1..V_NB
+// followed by theta_1..theta_(NB-1); derivatives by the reference angle theta_NB are dropped.
 #include "estimation/estimator_core.h"
 
 namespace estimation {
@@ -16,7 +16,8 @@ void add_term(const Snapshot& snap, const Estimator& e, int type, const LineTerm
   const double G = e.GG[t.l], B = e.BB[t.l];
   double dVs, dVf, dths, dthf;
   if (type == kRealPower) {
-    dVs = G * V0, dVf = -G * V0, dths = -B * V0 * V0, dthf = B * V0 * V0;
+    const double gc = shunt_conductance(snap, e, t.l, t.side);
+    dVs = (2.0 * gc + G) * V0, dVf = -G * V0, dths = -B * V0 * V0, dthf = B * V0 * V0;
   } else {
     const double sh = shunt_term(snap, e, t.l, t.side);
     dVs = -(2.0 * sh + B) * V0, dVf = B * V0, dths = -G * V0 * V0, dthf = G * V0 * V0;

@@ -38,8 +38,11 @@ void series_admittance(float R, float X, float& G, float& B);
 // The shunt term g of a line at its end `side`: the half charging of a line; for a
 // transformer of tap a, (1 - a) B / a at its from end and (a - 1) B at its to end.
 float shunt_term(const Snapshot& snap, const Estimator& e, int l, int side);
+// The shunt conductance of a transformer's pi at its end `side`: (1 - a) G / a at its
+// from end and (a - 1) G at its to end; 0 for a line.
+float shunt_conductance(const Snapshot& snap, const Estimator& e, int l, int side);
 // p(l, s) and q(l, s) at the state X.
-double term_p(const Estimator& e, const StateVector& X, const LineTerm& t);
+double term_p(const Snapshot& snap, const Estimator& e, const StateVector& X, const LineTerm& t);
 double term_q(const Snapshot& snap, const Estimator& e, const StateVector& X, const LineTerm& t);
 
 // Part of estimate: the measurement table, GG, BB, BUSLIST, L_sav and their traces.
