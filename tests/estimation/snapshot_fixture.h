@@ -63,14 +63,11 @@ inline std::vector<std::string> numbered_names(int n, const char* prefix) {
   return names;
 }
 
-// The made-up 14-bus mesh with three transformers and three regulated buses; its one
-// transformer with resistance gets none, since the engine models a transformer by its
-// reactance alone.
+// The made-up 14-bus mesh with three transformers (one with resistance) and three
+// regulated buses.
 inline Solved solved_fourteen_bus() {
-  NetworkCase c = engine_cases::fourteen_bus_network();
-  for (int L = 1; L <= c.NLINES; ++L)
-    if (c.LINTYPE[L] == 2) c.R100[L] = c.Rpu[L] = 0.0f;
-  return solve(c, numbered_names(14, "BUS"), loadflow::FlowVariant::Regulated);
+  return solve(engine_cases::fourteen_bus_network(), numbered_names(14, "BUS"),
+               loadflow::FlowVariant::Regulated);
 }
 
 // The solved injection of bus b, p.u.: the flows into the lines at its ends.
