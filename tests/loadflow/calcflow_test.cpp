@@ -133,7 +133,9 @@ Model admittance_model(const NetworkCase& c, FlowVariant v) {
 
 // Checks a solved case against the power-flow equations: specified injections at every
 // load bus, real power and voltage at every regulated bus, the slack's injection and the
-// losses as returned, and line flows that add up to the injection of every bus.
+// losses as returned, and line flows that add up to the injection of every bus. The
+// engine stops within 7e-5 p.u. of every specified injection: 8e-5 holds that with the
+// rounding of the stored voltages.
 void expect_solution_satisfies_equations(const NetworkCase& c, FlowVariant v, double tol = 2e-4) {
   const int n = c.NBUSES;
   const Model M = admittance_model(c, v);
@@ -373,7 +375,7 @@ TEST(Calcflow, NeutralTransformerAndShifterSolveAsTheLineWithoutCharging) {
       NetworkCase c = example_with({{2, rec}}, false);
       ASSERT_EQ(solve(c, v).outcome, FlowOutcome::Converged);
       expect_same_solution(line, c, same, 2e-6);
-      expect_solution_satisfies_equations(c, v);
+      expect_solution_satisfies_equations(c, v, 8e-5);
       // The element has a real loss of its own.
       EXPECT_GT(c.Pin[2] + c.Pout[2], 1e-6);
     }
@@ -391,8 +393,8 @@ TEST(Calcflow, TapsAndShiftsFollowTheirRecordsWhateverTheOrderOfTheLines) {
     NetworkCase forward = example_with(changes, false), backward = example_with(changes, true);
     ASSERT_EQ(solve(forward, v).outcome, FlowOutcome::Converged);
     ASSERT_EQ(solve(backward, v).outcome, FlowOutcome::Converged);
-    expect_solution_satisfies_equations(forward, v, 1e-4);
-    expect_solution_satisfies_equations(backward, v, 1e-4);
+    expect_solution_satisfies_equations(forward, v, 8e-5);
+    expect_solution_satisfies_equations(backward, v, 8e-5);
     expect_same_solution(forward, backward, reversed_line, 1e-4);
     // The taps act: LNL138 is not at the example's 1.0305 p.u.
     EXPECT_GT(std::fabs(forward.VMAG[2] - 1.030545), 2e-3);
