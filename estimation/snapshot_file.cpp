@@ -1,5 +1,7 @@
 #include "estimation/snapshot_file.h"
 
+#include <cstdlib>
+
 namespace estimation {
 
 SnapshotFile read_snapshot_file(plat::FieldReader& in) {
@@ -9,17 +11,47 @@ SnapshotFile read_snapshot_file(plat::FieldReader& in) {
   f.base = loadflow::read_base_record(in, kSnapshotCapacity);
   for (int k = 1; k <= f.base.Ninj; ++k)
     f.injections[k] = loadflow::read_injection_record(in, k, kSnapshotCapacity);
+  // Flows and injections are held in W and var.
+  for (int i = 1; i <= f.header.Liin; ++i) {
+    const LineRecord& r = f.lines[i];
+    in.record("line record " + std::to_string(i));
+    for (auto [MW, field] : {std::pair{r.Pin, "Pin"}, {r.Qin, "Qin"}, {r.Pout, "Pout"}, {r.Qout, "Qout"}})
+      loadflow::check_in_W(in, MW, field);
+  }
+  for (int k = 1; k <= f.base.Ninj; ++k) {
+    in.record("injection record " + std::to_string(k));
+    loadflow::check_in_W(in, f.injections[k].P, "P");
+    loadflow::check_in_W(in, f.injections[k].Q, "Q");
+  }
+  check_bases(in, f.base);
+  for (int i = 1; i <= f.header.Liin; ++i) loadflow::check_end_voltages(in, i, f.lines[i], f.base.Vnominal);
   return f;
 }
 
-constexpr float kLeastBase = 0.01f;
-
-void check_bases(plat::FieldReader& in, const loadflow::BaseRecord& b) {
+int check_reference(plat::FieldReader& in, const SnapshotFile& f, const BusTab<Name15>& busname, int NBUSES) {
   in.record("base record");
-  // The base record carries two decimals: a base that would be saved as 0.00 is refused here
-  // rather than by the next start.
-  if (!(b.Vnominal >= kLeastBase)) in.fail("Vnominal", "must be at least 0.01 kV");
-  if (!(b.Sbase >= kLeastBase)) in.fail("Sbase", "must be at least 0.01 VA");
+  if (f.base.Nslk < 1 || f.base.Nslk > f.base.Ninj)
+    in.fail("Nslk", "no injection record " + std::to_string(f.base.Nslk));
+  const std::string name = f.injections[f.base.Nslk].bus.str();
+  const int ref = find_bus(busname, NBUSES, name);
+  if (ref == 0)
+    in.fail("Nslk", "injection record " + std::to_string(f.base.Nslk) + " (" + name +
+                        ") names no bus of the line records");
+  return ref;
+}
+
+bool kV_written_as_zero(float kV) {
+  return std::strtod(plat::format("%7.3f", kV).c_str(), nullptr) == 0.0;
+}
+
+void check_reference_voltage(plat::FieldReader& in, const SnapshotFile& f, int i, End end,
+                             const Name15& name) {
+  const LineRecord& r = f.lines[i];
+  const float kV = end == FromEnd ? r.Vfrom : r.Vto;
+  if (!kV_written_as_zero(kV)) return;
+  in.record("line record " + std::to_string(i));
+  in.fail(end == FromEnd ? "Vfrom" : "Vto",
+          "0 kV at the reference bus " + name.str() + ": no reference voltage");
 }
 
 void number_line_ends(plat::FieldReader& in, int i, const LineRecord& r, BusTab<Name15>& busname, int& NBUSES,

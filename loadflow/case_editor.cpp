@@ -13,6 +13,10 @@ namespace loadflow {
 
 namespace {
 
+// The solutions hold injections in W and var.
+constexpr const char* kInjectionBeyondW =
+    "\r\n MW and MVAR must be at most 3.4e32: the injection stays as it was.";
+
 // Everything the case keeps about one line, its two ends included.
 struct LineSlot {
   CaseName Linename, frombus, tobus;
@@ -330,6 +334,10 @@ void CaseEditor::new_bus() {
   float P = 0, Q = 0;
   plat::scan("%f", P);
   plat::scan("%f", Q);
+  if (!fits_in_W(P) || !fits_in_W(Q)) {
+    plat::cputs("\r\n MW and MVAR must be at most 3.4e32: the new bus injects nothing.");
+    P = Q = 0;
+  }
   c.PINJ[k] = P;
   c.QINJ[k] = Q;
 }
@@ -385,15 +393,19 @@ void CaseEditor::slack_and_bases() {
     plat::cputs("\r\n Input new Sbase (MW) and Vnominal (kV):");
     float mw = c.Sbase / 1e6f, kv = c.Vnominal;
     plat::scan("%f", mw);
-    // Kept in W: a base whose W a case cannot hold stays as it was.
-    if (plat::within_float_limit(mw * 1e6)) c.Sbase = mw * 1e6f;
     plat::scan("%f", kv);
+    std::string why = typed_bases_refusal(mw * 1e6, kv);
     // The line ends in kV become p.u. on it (the slack's voltage among them).
-    bool fits = true;
-    for (int i = 1; i <= c.Liin && kv != 0.0f; ++i)
-      fits = fits && plat::within_float_limit(c.Vfrom[i] / double(kv)) &&
-             plat::within_float_limit(c.Vto[i] / double(kv));
-    if (fits) c.Vnominal = kv;
+    for (int i = 1; i <= c.Liin && why.empty(); ++i)
+      if (!plat::within_float_limit(c.Vfrom[i] / double(kv)) ||
+          !plat::within_float_limit(c.Vto[i] / double(kv)))
+        why = plat::format("Line %d's end voltages are beyond single precision in p.u. of it.", i);
+    if (!why.empty()) {
+      refuse_line(why + " The bases stay as they were.");
+      return;
+    }
+    c.Sbase = mw * 1e6f;
+    c.Vnominal = kv;
     c.BSMW = c.Sbase / 1e6f;
     bases_changed();
   }
@@ -404,7 +416,9 @@ void CaseEditor::change_injection() {
   int m = 0;
   float P = 0, Q = 0;
   int got = plat::scan("%d %f %f", m, P, Q);
-  if (m >= 1 && m <= c.Ninj) {  // a value that did not parse keeps the record's own
+  if (m >= 1 && m <= c.Ninj && (!fits_in_W(P) || !fits_in_W(Q))) {
+    plat::cputs(kInjectionBeyondW);
+  } else if (m >= 1 && m <= c.Ninj) {  // a value that did not parse keeps the record's own
     case_changed();
     if (got >= 2) c.PINJ[m] = P;
     if (got >= 3) c.QINJ[m] = Q;
