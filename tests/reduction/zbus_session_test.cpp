@@ -119,7 +119,9 @@ TEST(ZbusProgram, FaultsFromAZeroSequenceFile) {
   const Row rows[] = {
       {"the case itself", solved, 0, ""},
       {"a matrix never computed", zeros, 1, "zero.sss: its matrix was never computed (all entries are 0)"},
-      {"missing", "", 1, "Zero sequence file missing. Quit."},
+      {"missing", "", 1,
+       "Zero sequence file missing: no unbalanced fault currents.\n\n Hit any key to save the case without "
+       "fault currents."},
   };
   for (const Row& row : rows) {
     std::remove("zbus.sss");
