@@ -73,19 +73,8 @@ void convert_line(Snapshot& s, int i, const LineRecord& r) {
 
 // Everything the reading would refuse, found before anything is traced or stored.
 void check_snapshot(plat::FieldReader& in, const SnapshotFile& f, Variant v) {
-  BusTab<Name15> names;
-  BusTab<int> first_record;  // the record whose end gave the bus its voltage reading
-  BusTab<End> first_end;
-  int n = 0, from = 0, to = 0;
-  for (int i = 1; i <= f.header.Liin; ++i) {
-    check_line(in, i, f.lines[i], v);
-    number_line_ends(in, i, f.lines[i], names, n, from, to, [&](End e, int b) {
-      first_record[b] = i;
-      first_end[b] = e;
-    });
-  }
-  const int ref = check_reference(in, f, names, n);
-  check_reference_voltage(in, f, first_record[ref], first_end[ref], names[ref]);
+  for (int i = 1; i <= f.header.Liin; ++i) check_line(in, i, f.lines[i], v);
+  check_reference_bus(in, f);
 }
 
 }  // namespace

@@ -37,6 +37,7 @@ struct SnapEdit {
   int Nslk = 0;  // the BaseRecord's: the position of the reference's injection record
   int Ninj = 0;
   float Vnominal = 0, Sbase = 0;
+  SnapshotFile file;           // as read last
   LineTab<LineRecord> record;  // each kept line's record as read
   LineTab<Name15> Linename;
   LineTab<int> MP1, MQ1;
@@ -82,14 +83,15 @@ void read(SnapEdit& e) {
   if (!text) plat::refuse("Cannot open input file.\n");
   plat::FieldReader in(*text, kSnapshotFile);
   const SnapshotFile f = read_snapshot_file(in);
+  // What the estimators would refuse in the saved snapshot is refused here.
+  check_reference_bus(in, f, [&](const LineRecord& r) { return !plat::same_name(r.Linename, e.dropped); });
+  e.file = f;
 
   e.NBUSES = 0;
   e.Trin = 0;
   e.NLINES = 0;
   e.Liin = f.header.Liin;
   e.Trin = f.header.Trin;
-  BusTab<int> first_record;  // the record whose end gave the bus its voltage
-  BusTab<End> first_end;
   // A new reading starts from the file alone: nothing of the last one stays at a bus.
   e.PBUS.fill(0);
   e.QBUS.fill(0);
@@ -105,17 +107,11 @@ void read(SnapEdit& e) {
     e.Qout[n] = r.Qout * kW;
     plat::tprintf("Line %2d name is : %s\n ", n, r.Linename.c_str());
     number_line_ends(in, i, r, e.busname, e.NBUSES, e.MP1[n], e.MQ1[n], [&](End end, int b) {
-      first_record[b] = i;
-      first_end[b] = end;
       e.VBUS[b] = end == FromEnd ? r.Vfrom : r.Vto;
       plat::tprintf(end == FromEnd ? "NBUSES=%4d from %15s\n" : "NBUSES=%4d to %15s\n", b,
                     e.busname[b].c_str());
     });
   }
-  // What the estimators would refuse in the saved snapshot is refused here. A drop that
-  // would make it so is refused before the file is read again.
-  const int ref = check_reference(in, f, e.busname, e.NBUSES);
-  check_reference_voltage(in, f, first_record[ref], first_end[ref], e.busname[ref]);
   for (int j = 1; j <= e.NBUSES; ++j)
     plat::tprintf("j= %3d saved bus = %s V= %7.4f\n", j, e.busname[j].c_str(), e.VBUS[j]);
 
@@ -161,6 +157,17 @@ void refuse(const std::string& why) {
   plat::getch();
 }
 
+// Whether the file read without line `name` (the next reading) still has its reference.
+bool reference_without(const SnapEdit& e, const Name15& name) {
+  plat::FieldReader unused(std::string(), kSnapshotFile);
+  try {
+    check_reference_bus(unused, e.file, [&](const LineRecord& r) { return !plat::same_name(r.Linename, name); });
+  } catch (const plat::FileFormatError&) {
+    return false;
+  }
+  return true;
+}
+
 // True when the line was dropped: the file is to be read again without it.
 bool change_line(SnapEdit& e) {
   clearlineat(1, e.row + 2);
@@ -199,20 +206,12 @@ bool change_line(SnapEdit& e) {
     plat::cputs("\r\nEnter name of the line to delete then return: ");
     Name15 name;
     plat::scan("%s", name);
-    bool named = false, reference_kept = false;
-    const auto& reference = e.injection[e.Nslk].bus;
-    for (int i = 1; i <= e.NLINES; ++i) {
-      const bool dropped = plat::same_name(name, e.Linename[i]);
-      named = named || dropped;
-      const LineRecord& r = e.record[i];
-      if (!dropped && (plat::same_name(r.frombus, reference) || plat::same_name(r.tobus, reference)))
-        reference_kept = true;
-    }
+    bool named = false;
+    for (int i = 1; i <= e.NLINES; ++i) named = named || plat::same_name(name, e.Linename[i]);
     if (!named) {
       refuse("No line is named " + name.str() + ": nothing dropped.");
-    } else if (!reference_kept) {
-      refuse("Without line " + name.str() + " no line reaches the reference bus " + reference.str() +
-             ": nothing dropped.");
+    } else if (!reference_without(e, name)) {
+      refuse("Without line " + name.str() + " the snapshot has no reference bus to save: nothing dropped.");
     } else {
       e.dropped = name;
       return true;

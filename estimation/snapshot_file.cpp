@@ -28,30 +28,34 @@ SnapshotFile read_snapshot_file(plat::FieldReader& in) {
   return f;
 }
 
-int check_reference(plat::FieldReader& in, const SnapshotFile& f, const BusTab<Name15>& busname, int NBUSES) {
-  in.record("base record");
-  if (f.base.Nslk < 1 || f.base.Nslk > f.base.Ninj)
-    in.fail("Nslk", "no injection record " + std::to_string(f.base.Nslk));
-  const std::string name = f.injections[f.base.Nslk].bus.str();
-  const int ref = find_bus(busname, NBUSES, name);
-  if (ref == 0)
-    in.fail("Nslk", "injection record " + std::to_string(f.base.Nslk) + " (" + name +
-                        ") names no bus of the line records");
-  return ref;
-}
-
 bool kV_written_as_zero(float kV) {
   return std::strtod(plat::format("%7.3f", kV).c_str(), nullptr) == 0.0;
 }
 
-void check_reference_voltage(plat::FieldReader& in, const SnapshotFile& f, int i, End end,
-                             const Name15& name) {
-  const LineRecord& r = f.lines[i];
-  const float kV = end == FromEnd ? r.Vfrom : r.Vto;
-  if (!kV_written_as_zero(kV)) return;
-  in.record("line record " + std::to_string(i));
-  in.fail(end == FromEnd ? "Vfrom" : "Vto",
-          "0 kV at the reference bus " + name.str() + ": no reference voltage");
+void check_reference_bus(plat::FieldReader& in, const SnapshotFile& f,
+                         const std::function<bool(const LineRecord&)>& kept) {
+  BusTab<Name15> names;
+  BusTab<int> first_record;  // the record whose end gave the bus its voltage reading
+  BusTab<End> first_end;
+  int n = 0, from = 0, to = 0;
+  for (int i = 1; i <= f.header.Liin; ++i)
+    if (!kept || kept(f.lines[i]))
+      number_line_ends(in, i, f.lines[i], names, n, from, to, [&](End e, int b) {
+        first_record[b] = i;
+        first_end[b] = e;
+      });
+  in.record("base record");
+  const int k = f.base.Nslk;
+  if (k < 1 || k > f.base.Ninj) in.fail("Nslk", "no injection record " + std::to_string(k));
+  const std::string name = f.injections[k].bus.str();
+  const int ref = find_bus(names, n, name);
+  if (ref == 0)
+    in.fail("Nslk", "injection record " + std::to_string(k) + " (" + name + ") names no bus of the line records");
+  const LineRecord& r = f.lines[first_record[ref]];
+  if (!kV_written_as_zero(first_end[ref] == FromEnd ? r.Vfrom : r.Vto)) return;
+  in.record("line record " + std::to_string(first_record[ref]));
+  in.fail(first_end[ref] == FromEnd ? "Vfrom" : "Vto",
+          "0 kV at the reference bus " + names[ref].str() + ": no reference voltage");
 }
 
 void number_line_ends(plat::FieldReader& in, int i, const LineRecord& r, BusTab<Name15>& busname, int& NBUSES,

@@ -44,19 +44,16 @@ inline int saved_line_code(int code_read, int i) {
 // check of every network reader).
 using loadflow::check_bases;
 
-// Refuses, through `in`, a base record whose Nslk names no injection record, or one
-// whose record names no bus among busname[1..NBUSES]: the estimators take their
-// reference bus from it. The bus it names.
-int check_reference(plat::FieldReader& in, const SnapshotFile& f, const BusTab<Name15>& busname, int NBUSES);
-
 // Whether a line record writes this end voltage as 0.000 kV ("%7.3f").
 bool kV_written_as_zero(float kV);
 
-// Refuses, through `in`, a reference bus whose voltage reading, the kV of the line end
-// of record i that first named it, is written as 0.000 kV: it is the flat start of every
-// bus and fixes the reference.
-void check_reference_voltage(plat::FieldReader& in, const SnapshotFile& f, int i, End end,
-                             const Name15& name);
+// Numbers the buses of the line records that `kept` selects (all when empty), as the
+// reading does, and refuses through `in` what would leave the estimators without a
+// reference bus: an Nslk that names no injection record, a record Nslk that names no bus,
+// or a reference bus whose voltage reading (the kV of the line end that first named it)
+// is written as 0.000 kV, the flat start of every bus.
+void check_reference_bus(plat::FieldReader& in, const SnapshotFile& f,
+                         const std::function<bool(const LineRecord&)>& kept = {});
 
 // The estimators' bus numbering of line record i: each end's name is looked up among
 // the buses numbered before this record (letter case aside), and a new one becomes bus
