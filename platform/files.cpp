@@ -47,10 +47,13 @@ std::optional<std::string> save_target(const std::string& name, struct stat& st,
 }
 
 // A write past the file-size limit (ulimit -f) would end the program by SIGXFSZ, with
-// the temporary file left behind; ignored, the write fails as on a full disk.
+// the temporary file left behind; ignored, the write fails as on a full disk. Set when
+// the program starts, so that a trace going to a file meets the limit the same way, and
+// again before each save, in case something restored the default meanwhile.
 void ignore_file_size_signal() {
   std::signal(SIGXFSZ, SIG_IGN);
 }
+const bool file_size_signal_ignored = (ignore_file_size_signal(), true);
 
 // The temporary files "<target>.<pid>.<n>.tmp~" of saves of `target` whose process no
 // longer exists (killed in the middle of a save) are removed, so that they do not pile
