@@ -80,7 +80,8 @@ bool line_field_written_as_zero(float v) {
 }
 
 std::string base_refusal(double v, const char* unit) {
-  constexpr double kLeastBase = 0.01, kGreatestBase = 1e30;
+  // As 32-bit reals: a file's 0.01 is the float nearest to it, a little below.
+  constexpr double kLeastBase = 0.01f, kGreatestBase = 1e30f;
   if (!(v >= kLeastBase)) return std::string("must be at least 0.01 ") + unit;
   if (!(v <= kGreatestBase)) return std::string("must be at most 1e30 ") + unit;
   return {};
