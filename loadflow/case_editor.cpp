@@ -248,6 +248,12 @@ void CaseEditor::change_line(int n) {
   }
 }
 
+std::string CaseEditor::line_refusal(int n) const {
+  if (c.LINTYPE[n] == 2 && line_field_written_as_zero(c.Y100[n]))
+    return "A tap of 0 gives the transformer no admittance: it is not stored.";
+  return {};
+}
+
 void CaseEditor::become_transformer(int n) {
   c.LINTYPE[n] = 2;
   if (texts.transformer_y == TransformerY::TapRatio) c.Ypu[n] = shunt_term(c.Y100[n], 2);

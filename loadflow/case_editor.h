@@ -141,7 +141,8 @@ class CaseEditor {
   // A program's reason not to store line n as just typed, or empty; asked again when a
   // changed line becomes a transformer. A refused line stays as it was (a new one is
   // dropped) and the reason is shown on the prompt row.
-  virtual std::string line_refusal(int /*n*/) const { return {}; }
+  // Here: a transformer whose tap the line record would write as 0.000 (no admittance).
+  virtual std::string line_refusal(int n) const;
   // A typed entry the capacity cannot take (what: "lines", "buses", "injection records"):
   // refused as texts.capacity_refusal says.
   void refuse_beyond(const char* what, int limit);

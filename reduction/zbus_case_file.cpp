@@ -48,9 +48,6 @@ bool line_without_impedance(float R, float X) {
 bool element_without_impedance(float R, float X) {
   return prints_as_zero("%7.4f", R) && prints_as_zero("%7.4f", X);
 }
-bool tap_without_admittance(float alpha) {
-  return loadflow::line_field_written_as_zero(alpha);
-}
 
 void write_zbus_example(plat::TextFile& f) {
   ZbusCase c;

@@ -43,9 +43,7 @@ bool ZbusEditor::buses_fit() const {
 std::string ZbusEditor::line_refusal(int n) const {
   if (line_without_impedance(z.R100[n], z.X100[n]))
     return "R = X = 0 gives the line no admittance: it is not stored.";
-  if (z.LINTYPE[n] == 2 && tap_without_admittance(z.Y100[n]))
-    return "A tap of 0 gives the transformer no admittance: it is not stored.";
-  return {};
+  return CaseEditor::line_refusal(n);
 }
 
 void ZbusEditor::draw_header() {
