@@ -78,8 +78,14 @@ TEST(SnapshotReaders, EveryFileASessionSavesIsReadBackByEveryReader) {
     const char* what;
     Program saver;
     std::string start, script;
-    std::string saved;  // a part of the saved file that shows the session's change
+    std::string saved;                // a part of the saved file that shows the session's change
+    const char* file = "p_flow.sss";  // the file saved, read by the readers as p_flow.sss
   } sessions[] = {
+      // The estimate is a case of the same layout.
+      {"an estimate", kStateest, solved, "0\n", "\n  5   6  138.00 100000000.00\n    LNLTAP ",
+       "stat_est.sss"},
+      {"an estimate", kLineest, example, "0\n", "\n  5   6  138.00 100000000.00\n    LNLTAP ",
+       "stat_est.sss"},
       {"a solution", kPflow, example, "-2\nnn" + kPages + "2\n", "\n  5   6  138.00 100000000.00\n"},
       {"a solution", kPflowpq, example, "-2\nnn" + kPages + "2\n", "\n  5   6  138.00 100000000.00\n"},
       {"noise", kSnapedit, solved, "-3\ny\n.06\nn\n" + kPages + "2\n", " TB138 CP138 "},
@@ -104,7 +110,7 @@ TEST(SnapshotReaders, EveryFileASessionSavesIsReadBackByEveryReader) {
       const plat::CapturedRun r = harness::run_session(s.saver.main, s.script);
       ASSERT_EQ(r.status, 0) << r.errors
                              << r.console.substr(r.console.size() > 800 ? r.console.size() - 800 : 0);
-      saved = harness::read_text("p_flow.sss");
+      saved = harness::read_text(s.file);
       EXPECT_NE(saved.find(s.saved), std::string::npos) << saved;
     }
     every_reader_takes(saved, s.what);
