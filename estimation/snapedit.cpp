@@ -26,10 +26,8 @@ constexpr float kW = 1e6f;
 constexpr float kNoFlow = 1.0e-4f;  // a typed 0 (W, var): small, but still a reading
 
 // Flows and injections are held in W and var by the estimators (and by snapedit, for the
-// flows): a value in MW or MVAR must stay within the float limit times 1e6.
-bool within_limit_in_W(double MW) {
-  return plat::within_float_limit(MW * kW);
-}
+// flows).
+using loadflow::fits_in_W;
 
 struct SnapEdit {
   // ---- as read ----
@@ -161,7 +159,8 @@ void refuse(const std::string& why) {
 bool reference_without(const SnapEdit& e, const Name15& name) {
   plat::FieldReader unused(std::string(), kSnapshotFile);
   try {
-    check_reference_bus(unused, e.file, [&](const LineRecord& r) { return !plat::same_name(r.Linename, name); });
+    check_reference_bus(unused, e.file,
+                        [&](const LineRecord& r) { return !plat::same_name(r.Linename, name); });
   } catch (const plat::FileFormatError&) {
     return false;
   }
@@ -272,7 +271,7 @@ void specified_injections(SnapEdit& e) {
     const int read = plat::scan("%d %f %f", b, P, Q);
     if (read >= 1 && (b < 1 || b > e.NBUSES)) {
       plat::cprintf("\r\n Bus %d is not in 1..%d: no injection changed.", b, e.NBUSES);
-    } else if (read < 3 || !within_limit_in_W(P) || !within_limit_in_W(Q)) {
+    } else if (read < 3 || !fits_in_W(P) || !fits_in_W(Q)) {
       plat::cputs("\r\n MW and MVAR must be numbers of at most 3.4e32: no injection changed.");
     } else {
       e.PBUS[b] = P;
@@ -343,9 +342,7 @@ bool values_within_float_limit(const SnapEdit& e) {
     for (float v : {e.Pin[i], e.Qin[i], e.Pout[i], e.Qout[i]})
       if (!plat::within_float_limit(v)) return false;
   for (int i = 1; i <= e.NBUSES; ++i)
-    if (!plat::within_float_limit(e.VBUS[i]) || !within_limit_in_W(e.PBUS[i]) ||
-        !within_limit_in_W(e.QBUS[i]))
-      return false;
+    if (!plat::within_float_limit(e.VBUS[i]) || !fits_in_W(e.PBUS[i]) || !fits_in_W(e.QBUS[i])) return false;
   return true;
 }
 

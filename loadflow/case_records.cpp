@@ -107,16 +107,10 @@ void check_in_W(plat::FieldReader& in, float MW, const char* field) {
   if (!fits_in_W(MW)) in.fail(field, "out of range in W");
 }
 
-namespace {
-[[noreturn]] void fail_pu(plat::FieldReader& in, const char* field) {
-  in.fail(field, "out of range in p.u. of Vnominal");
-}
-}  // namespace
-
 void check_end_voltages(plat::FieldReader& in, int i, const LineRecord& r, float Vnominal) {
   in.record(numbered("line record", i));
   for (auto [kV, field] : {std::pair{r.Vfrom, "Vfrom"}, std::pair{r.Vto, "Vto"}})
-    if (!plat::within_float_limit(kV / double{Vnominal})) fail_pu(in, field);
+    if (!plat::within_float_limit(kV / double{Vnominal})) in.fail(field, "out of range in p.u. of Vnominal");
 }
 
 InjectionRecord read_injection_record(plat::FieldReader& in, int k, const Capacity& cap) {
