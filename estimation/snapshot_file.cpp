@@ -50,7 +50,8 @@ void check_reference_bus(plat::FieldReader& in, const SnapshotFile& f,
   const std::string name = f.injections[k].bus.str();
   const int ref = find_bus(names, n, name);
   if (ref == 0)
-    in.fail("Nslk", "injection record " + std::to_string(k) + " (" + name + ") names no bus of the line records");
+    in.fail("Nslk",
+            "injection record " + std::to_string(k) + " (" + name + ") names no bus of the line records");
   const LineRecord& r = f.lines[first_record[ref]];
   if (!kV_written_as_zero(first_end[ref] == FromEnd ? r.Vfrom : r.Vto)) return;
   in.record("line record " + std::to_string(first_record[ref]));
