@@ -194,3 +194,45 @@ TEST(SnapshotReaders, SnapeditOpensOnlyARegularFile) {
         << r.trace;
   }
 }
+
+// A dropped line is read away at the next reading; a drop that would leave the snapshot
+// without the reference bus the estimators take (or with 0 kV where it is then first
+// named) is refused, and the saved snapshot is one every reader takes.
+TEST(SnapshotReaders, SnapeditRefusesADropThatLeavesNoReferenceBus) {
+  const std::string text =
+      texts::case_text({"1 L1 1 1 1 -1 -1 A B 1 10 2 1 138 138", "2 L2 2 1 1 -1 -1 B C 1 10 2 1 138 139",
+                        "3 L3 3 1 1 -1 -1 C A 1 10 2 1 0 138"},
+                       "3 3 138 1e8", {"A 1 1", "B 0 0", "C -1 -1"});
+  const struct {
+    std::string script, shown, saved;
+  } cases[] = {
+      // Without L2, C is first named by L3's from end, at 0 kV.
+      {"1\ndL2\nk0\n",
+       "Without line L2 the snapshot has no reference bus to save: nothing dropped. Hit any key.",
+       "\n  2 L2 "},
+      {"1\ndL1\n0\n", "", "  2   0\n  1 L2 "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    std::string saved;
+    {
+      harness::TempDir dir;
+      harness::write_file("p_flow.sss", text);
+      const plat::CapturedRun r = harness::run_session(snapedit_main, c.script);
+      EXPECT_EQ(r.status, 0) << r.errors;
+      EXPECT_NE(r.console.find(c.shown), std::string::npos);
+      saved = harness::read_text("p_flow.sss");
+      EXPECT_NE(saved.find(c.saved), std::string::npos) << saved;
+    }
+    every_reader_takes(saved, "snapedit");
+  }
+  // Without L2 and L3 nothing reaches C.
+  harness::TempDir dir;
+  harness::write_file("p_flow.sss", texts::case_text({"1 L1 1 1 1 -1 -1 A B 1 10 2 1 138 138",
+                                                      "2 L2 2 1 1 -1 -1 B C 1 10 2 1 138 139"},
+                                                     "3 3 138 1e8", {"A 1 1", "B 0 0", "C -1 -1"}));
+  const plat::CapturedRun r = harness::run_session(snapedit_main, "1\ndL2\nk0\n");
+  EXPECT_EQ(r.status, 0) << r.errors;
+  EXPECT_NE(r.console.find("Without line L2 the snapshot has no reference bus to save: nothing dropped."),
+            std::string::npos);
+}
