@@ -63,7 +63,7 @@ TEST(ReductionFiles, EveryFileASessionSavesIsReadBackByEveryReader) {
       {"the least bases", kReiloss, "rei.sss", "-1\nny0.00000002 0.01\n0\n", "\n  5   6    0.01    0.02\n"},
       {"an injection at the W limit", kReiloss, "rei.sss", "-2\nc2 3.4e32 0\nnnnn0\n", "\nLNL138 3399999996"},
       {"the matrix", kZbusfault, "zbus.sss", kZbus + "abcn0\n", "      BUS1   Isc =    4.046 kA\n"},
-      {"the greatest bases", kZbusfault, "zbus.sss", "-1\ny1e24\n1e30\n0\n",
+      {"the greatest bases", kZbusfault, "zbus.sss", "-1\ny1e24\n1e30\n" + kZbus + "abcn0\n",
        "  2   3 1000000015047466219876688855040.00"},
       {"a changed ground element", kZbusfault, "zbus.sss", "-2\ncBUS2\n2 0.0005 0\nnnabcn0\n",
        "\nBUS2  0.0005  0.0000\n"},
@@ -88,6 +88,16 @@ TEST(ReductionFiles, EveryFileASessionSavesIsReadBackByEveryReader) {
       EXPECT_FALSE(harness::has_refusal_line(r.trace, s.file)) << r.trace;
       EXPECT_TRUE(has(r.errors, "end of input")) << r.errors;
     }
+    if (std::string(s.file) != "zbus.sss") continue;
+    // A zbus.sss renamed zero.sss is the zero-sequence matrix of zbusfault's faults (the
+    // same buses in the same order: none of these sessions adds one).
+    SCOPED_TRACE("zbusfault reading it as zero.sss");
+    harness::TempDir dir;
+    harness::write_file("zero.sss", saved);
+    const plat::CapturedRun r = harness::run_session(zbusfault_main, kZbus + "abcyy123k0\n");
+    EXPECT_EQ(r.status, 0) << r.trace.substr(r.trace.size() > 300 ? r.trace.size() - 300 : 0);
+    EXPECT_FALSE(has(r.trace, "No fault currents")) << r.trace;
+    EXPECT_TRUE(has(harness::read_text("zbus.sss"), "  3-phase  I=")) << harness::read_text("zbus.sss");
   }
 }
 
