@@ -9,8 +9,7 @@ namespace estimation {
 std::string busname_of(int bus) {
   const std::optional<std::string> text = plat::read_text("busname.dat");
   if (!text) {
-    plat::tprintf("Error in reading busnames\n");
-    plat::exit_program(1);
+    plat::refuse("Error in reading busnames\n");
   }
   std::istringstream in(*text);
   std::string line;

@@ -120,8 +120,7 @@ bool iterate(const Snapshot& snap, Estimator& e, const EstimatorForm& form, plat
 }
 
 [[noreturn]] void report_failure() {
-  plat::tprintf("Error in writing to pwr_sys.est\n");
-  plat::exit_program(1);
+  plat::refuse("Error in writing to pwr_sys.est\n");
 }
 
 // The report ends in the line "$", where its viewer stops.

@@ -227,8 +227,9 @@ int Dialogue::view() {
     row = 5;
     const std::optional<std::string> text = plat::read_text("pwr_sys.est");
     if (!text) {
+      // On the report's page, where the report would stand, and as the reason the program ends.
       plat::cputs("Cannot open pwr_sys.est file.\n");
-      plat::exit_program(1);
+      plat::refuse("Cannot open pwr_sys.est file.\n");
     }
     page_report(*text);
     plat::cputs(kRule);

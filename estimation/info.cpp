@@ -66,8 +66,7 @@ bool info(const Snapshot& snap, Estimator& e, const EstimatorForm& form, plat::T
   plat::tprintf("IN INFO SUBROUTINE N_EL=%3d PRINT=%2d\n", e.N_EL, snap.PRINT);
   plat::TextFile yyy;
   if (!yyy.open("yyy", plat::TextFile::Replace)) {
-    plat::tprintf("Error in writing to yyy \n");
-    plat::exit_program(1);
+    plat::refuse("Error in writing to yyy \n");
   }
   plat::tprintf("State Vector \n");
   for (int i = 1; i <= NNS; ++i) plat::tprintf("  %7.4f\n", e.XSTATE[i]);
@@ -131,8 +130,7 @@ bool info(const Snapshot& snap, Estimator& e, const EstimatorForm& form, plat::T
 
   e.XSTATE = saved;
   if (!yyy.close()) {
-    plat::tprintf("Error in writing to yyy \n");
-    plat::exit_program(1);
+    plat::refuse("Error in writing to yyy \n");
   }
   return ok;
 }

@@ -32,7 +32,6 @@ void clear_tables(Snapshot& s) {
 void check_line(plat::FieldReader& in, int i, const LineRecord& r, Variant v) {
   in.record("line record " + std::to_string(i));
   const bool transformer = v == Variant::stateest && r.LINTYPE == 2;
-  if (transformer && r.Y == 0) in.fail("Y", "a tap ratio of 0");
   const float t = transformer ? r.Y : 1.0f;
   // The series admittance is 1 / (Rpu + j Xpu); |Z|^2 must not vanish in single precision.
   const float Rpu = t * r.R / 100, Xpu = t * r.X / 100, D = Rpu * Rpu + Xpu * Xpu;
@@ -74,31 +73,8 @@ void convert_line(Snapshot& s, int i, const LineRecord& r) {
 
 // Everything the reading would refuse, found before anything is traced or stored.
 void check_snapshot(plat::FieldReader& in, const SnapshotFile& f, Variant v) {
-  BusTab<Name15> names;
-  BusTab<int> first_record;  // the record whose end gave the bus its voltage reading
-  BusTab<End> first_end;
-  int n = 0, from = 0, to = 0;
-  for (int i = 1; i <= f.header.Liin; ++i) {
-    check_line(in, i, f.lines[i], v);
-    number_line_ends(in, i, f.lines[i], names, n, from, to, [&](End e, int b) {
-      first_record[b] = i;
-      first_end[b] = e;
-    });
-  }
-  check_bases(in, f.base);
-  if (f.base.Nslk < 1 || f.base.Nslk > f.base.Ninj)
-    in.fail("Nslk", "no injection record " + std::to_string(f.base.Nslk));
-  const int ref = find_bus(names, n, f.injections[f.base.Nslk].bus.str());
-  if (ref == 0)
-    in.fail("Nslk", "injection record " + std::to_string(f.base.Nslk) + " (" +
-                        f.injections[f.base.Nslk].bus.str() + ") names no bus of the line records");
-  // The reference voltage is the flat start of every bus and fixes the reference bus.
-  const LineRecord& r = f.lines[first_record[ref]];
-  if ((first_end[ref] == FromEnd ? r.Vfrom : r.Vto) == 0) {
-    in.record("line record " + std::to_string(first_record[ref]));
-    in.fail(first_end[ref] == FromEnd ? "Vfrom" : "Vto",
-            "0 kV at the reference bus " + names[ref].str() + ": no reference voltage");
-  }
+  for (int i = 1; i <= f.header.Liin; ++i) check_line(in, i, f.lines[i], v);
+  check_reference_bus(in, f);
 }
 
 }  // namespace

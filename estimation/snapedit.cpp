@@ -26,10 +26,8 @@ constexpr float kW = 1e6f;
 constexpr float kNoFlow = 1.0e-4f;  // a typed 0 (W, var): small, but still a reading
 
 // Flows and injections are held in W and var by the estimators (and by snapedit, for the
-// flows): a value in MW or MVAR must stay within the float limit times 1e6.
-bool within_limit_in_W(double MW) {
-  return plat::within_float_limit(MW * kW);
-}
+// flows).
+using loadflow::fits_in_W;
 
 struct SnapEdit {
   // ---- as read ----
@@ -37,6 +35,7 @@ struct SnapEdit {
   int Nslk = 0;  // the BaseRecord's: the position of the reference's injection record
   int Ninj = 0;
   float Vnominal = 0, Sbase = 0;
+  SnapshotFile file;           // as read last
   LineTab<LineRecord> record;  // each kept line's record as read
   LineTab<Name15> Linename;
   LineTab<int> MP1, MQ1;
@@ -71,28 +70,20 @@ float record_Q(const SnapEdit& e, int k) {
   return j == 0 ? e.injection[k].Q : e.QBUS[j];
 }
 
-// A flow of the file is held in W: its MW value times 1e6 must stay a float.
-void check_flows(plat::FieldReader& in, const SnapshotFile& f) {
-  for (int i = 1; i <= f.header.Liin; ++i) {
-    const LineRecord& r = f.lines[i];
-    in.record("line record " + std::to_string(i));
-    for (auto [MW, field] : {std::pair{r.Pin, "Pin"}, {r.Qin, "Qin"}, {r.Pout, "Pout"}, {r.Qout, "Qout"}})
-      if (!within_limit_in_W(MW)) in.fail(field, "out of range in W");
-  }
-}
-
 void read(SnapEdit& e) {
   plat::textmode_c80();
   plat::normal_cursor();
   plat::clrscr();
   plat::tprintf("The root file is : %15s \n", kSnapshotFile);
   plat::tprintf("Modify snapshot computed by power flow in %s\n", kSnapshotFile);
+  plat::check_case_path(kSnapshotFile);
   const std::optional<std::string> text = plat::read_text(kSnapshotFile);
   if (!text) plat::refuse("Cannot open input file.\n");
   plat::FieldReader in(*text, kSnapshotFile);
   const SnapshotFile f = read_snapshot_file(in);
-  check_flows(in, f);
-  check_bases(in, f.base);
+  // What the estimators would refuse in the saved snapshot is refused here.
+  check_reference_bus(in, f, [&](const LineRecord& r) { return !plat::same_name(r.Linename, e.dropped); });
+  e.file = f;
 
   e.NBUSES = 0;
   e.Trin = 0;
@@ -164,6 +155,18 @@ void refuse(const std::string& why) {
   plat::getch();
 }
 
+// Whether the file read without line `name` (the next reading) still has its reference.
+bool reference_without(const SnapEdit& e, const Name15& name) {
+  plat::FieldReader unused(std::string(), kSnapshotFile);
+  try {
+    check_reference_bus(unused, e.file,
+                        [&](const LineRecord& r) { return !plat::same_name(r.Linename, name); });
+  } catch (const plat::FileFormatError&) {
+    return false;
+  }
+  return true;
+}
+
 // True when the line was dropped: the file is to be read again without it.
 bool change_line(SnapEdit& e) {
   clearlineat(1, e.row + 2);
@@ -202,12 +205,16 @@ bool change_line(SnapEdit& e) {
     plat::cputs("\r\nEnter name of the line to delete then return: ");
     Name15 name;
     plat::scan("%s", name);
-    for (int i = 1; i <= e.NLINES; ++i)
-      if (plat::same_name(name, e.Linename[i])) {
-        e.dropped = name;
-        return true;
-      }
-    refuse("No line is named " + name.str() + ": nothing dropped.");
+    bool named = false;
+    for (int i = 1; i <= e.NLINES; ++i) named = named || plat::same_name(name, e.Linename[i]);
+    if (!named) {
+      refuse("No line is named " + name.str() + ": nothing dropped.");
+    } else if (!reference_without(e, name)) {
+      refuse("Without line " + name.str() + " the snapshot has no reference bus to save: nothing dropped.");
+    } else {
+      e.dropped = name;
+      return true;
+    }
   }
   return false;
 }
@@ -227,12 +234,6 @@ void type_reference(SnapEdit& e, const char* prompt) {
     plat::cprintf("\r\n Bus %d is not in 1..%d: the reference bus stays as it was.", typed, e.NBUSES);
 }
 
-// The base record holds Vnominal and Sbase with two decimals, and the reading refuses a
-// base that is not above 0: a typed base must still be above 0 as saved.
-bool base_saved_above_0(double v) {
-  return plat::within_float_limit(v) && std::stod(plat::format("%7.2f", v)) > 0;
-}
-
 void reference_and_bases(SnapEdit& e) {
   clearlineat(1, e.row + e.NLINES);
   plat::cprintf("\r\n The %2d busses with injections measured (MW, MVAR) are:\n", e.Ninj);
@@ -248,13 +249,11 @@ void reference_and_bases(SnapEdit& e) {
     float mw = 0, kv = 0;
     plat::scan("%f", mw);
     plat::scan("%f", kv);
-    const float Sbase = mw * 1e6f;
-    if (base_saved_above_0(Sbase) && base_saved_above_0(kv)) {
-      e.Sbase = Sbase;
+    if (const std::string why = loadflow::typed_bases_refusal(mw * 1e6, kv); why.empty()) {
+      e.Sbase = mw * 1e6f;
       e.Vnominal = kv;
     } else {
-      plat::cputs(
-          "\r\n Sbase and Vnominal must be at least 0.01 VA and 0.01 kV: the bases stay as they were.");
+      plat::cputs("\r\n " + why + " The bases stay as they were.");
     }
   }
 }
@@ -272,7 +271,7 @@ void specified_injections(SnapEdit& e) {
     const int read = plat::scan("%d %f %f", b, P, Q);
     if (read >= 1 && (b < 1 || b > e.NBUSES)) {
       plat::cprintf("\r\n Bus %d is not in 1..%d: no injection changed.", b, e.NBUSES);
-    } else if (read < 3 || !within_limit_in_W(P) || !within_limit_in_W(Q)) {
+    } else if (read < 3 || !fits_in_W(P) || !fits_in_W(Q)) {
       plat::cputs("\r\n MW and MVAR must be numbers of at most 3.4e32: no injection changed.");
     } else {
       e.PBUS[b] = P;
@@ -286,11 +285,15 @@ void specified_injections(SnapEdit& e) {
 }
 
 // factor = 1 + ((r mod 100) - 50) x noise, r the last of n + 1 draws after n grows by one.
+float factor(int k, float noise) {
+  return 1.0f + static_cast<float>(k) * noise;
+}
+
 float draw_factor(SnapEdit& e, int& n) {
   n = n + 1;
   int r = 0;
   for (int k = 0; k <= n; ++k) r = e.random.next();
-  return 1.0f + static_cast<float>((r % 100) - 50) * e.noise;
+  return factor((r % 100) - 50, e.noise);
 }
 
 void write_line(plat::TextFile& f, const SnapEdit& e, int i, const char* fmt);
@@ -339,9 +342,7 @@ bool values_within_float_limit(const SnapEdit& e) {
     for (float v : {e.Pin[i], e.Qin[i], e.Pout[i], e.Qout[i]})
       if (!plat::within_float_limit(v)) return false;
   for (int i = 1; i <= e.NBUSES; ++i)
-    if (!plat::within_float_limit(e.VBUS[i]) || !within_limit_in_W(e.PBUS[i]) ||
-        !within_limit_in_W(e.QBUS[i]))
-      return false;
+    if (!plat::within_float_limit(e.VBUS[i]) || !fits_in_W(e.PBUS[i]) || !fits_in_W(e.QBUS[i])) return false;
   return true;
 }
 
@@ -350,6 +351,7 @@ void noise(SnapEdit& e) {
   plat::cputs("\r\nDo you want to corrupt the power flow snapshot with noise?");
   plat::cputs("\r\nType Y for yes, N for no, then an enter. ");
   const float level = e.noise;
+  std::string why;  // the reason the run is refused
   char c = ' ';
   plat::scan("%c", c);
   plat::cprintf("\r\nSelected the %c option", c);
@@ -360,6 +362,10 @@ void noise(SnapEdit& e) {
     plat::scan("%f", x);
     e.noise = x / 100;
     plat::cprintf("\r\nEntered %5.2f percent noise.", x);
+    // A factor of 0 or below would wipe out or turn round a measurement (a bus voltage
+    // of 0 kV at the reference bus the estimators refuse).
+    if (!(factor(-50, e.noise) > 0 && factor(49, e.noise) > 0))
+      why = plat::format("A noise of %g percent gives factors of 0 or below:", x);
   } else if (c == 'n' || c == 'N') {
     e.noise = 0;
   }
@@ -376,10 +382,16 @@ void noise(SnapEdit& e) {
   // A run that would take a value past the float limit would show and save inf: it is
   // tried on a copy first, silently, and refused whole.
   auto trial = std::make_unique<SnapEdit>(e);
-  noise_run(*trial, nullptr);
-  if (!values_within_float_limit(*trial)) {
+  if (why.empty()) {
+    noise_run(*trial, nullptr);
+    if (!values_within_float_limit(*trial))
+      why = "This noise takes a value beyond the float limit:";
+    else if (trial->reference != 0 && kV_written_as_zero(trial->VBUS[trial->reference]))
+      why = "This noise takes the reference bus voltage to 0 kV:";
+  }
+  if (!why.empty()) {
     e.noise = level;
-    refuse("This noise takes a value beyond the float limit: nothing changed.");
+    refuse(why + " nothing changed.");
     return;
   }
   plat::TextFile f;
@@ -389,8 +401,7 @@ void noise(SnapEdit& e) {
     ok = f.close();
   }
   if (!ok) {
-    plat::tputs("Cannot open data file.\n");
-    plat::exit_program(1);
+    plat::refuse("Cannot open data file.\n");
   }
 }
 

@@ -27,8 +27,11 @@ struct SnapshotFile {
 };
 
 // Reads header, line records, base record and injection records; a text that does not
-// fit the layout or the capacities is refused (plat::FileFormatError) naming the file,
-// the record and the field. `in` stays usable to refuse a record on other grounds.
+// fit the layout or the capacities is refused (plat::FieldReader::fail) naming the file,
+// the record and the field. So is what the snapshot programs could not hold or save
+// again: a flow or injection beyond the float limit in W, bases outside 0.01..1e30, a
+// line end beyond single precision in p.u. `in` stays usable to refuse a record on
+// other grounds.
 SnapshotFile read_snapshot_file(plat::FieldReader& in);
 
 // The line code a saved record carries: a regulated-bus marker (98, 99) as read, so that
@@ -37,9 +40,20 @@ inline int saved_line_code(int code_read, int i) {
   return code_read == 98 || code_read == 99 ? code_read : i;
 }
 
-// Refuses, through `in`, a base record whose Vnominal or Sbase is not above 0: voltages
-// in p.u. and powers in p.u. are divided by them.
-void check_bases(plat::FieldReader& in, const loadflow::BaseRecord& b);
+// Refuses, through `in`, a base record whose Vnominal or Sbase may not stand (the one
+// check of every network reader).
+using loadflow::check_bases;
+
+// Whether a line record writes this end voltage as 0.000 kV ("%7.3f").
+bool kV_written_as_zero(float kV);
+
+// Numbers the buses of the line records that `kept` selects (all when empty), as the
+// reading does, and refuses through `in` what would leave the estimators without a
+// reference bus: an Nslk that names no injection record, a record Nslk that names no bus,
+// or a reference bus whose voltage reading (the kV of the line end that first named it)
+// is written as 0.000 kV, the flat start of every bus.
+void check_reference_bus(plat::FieldReader& in, const SnapshotFile& f,
+                         const std::function<bool(const LineRecord&)>& kept = {});
 
 // The estimators' bus numbering of line record i: each end's name is looked up among
 // the buses numbered before this record (letter case aside), and a new one becomes bus

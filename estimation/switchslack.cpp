@@ -79,8 +79,7 @@ void write_busname_dat(const Snapshot& s) {
     ok = f.close();
   }
   if (!ok) {
-    plat::tputs("Cannot open busname file.\n");
-    plat::exit_program(1);
+    plat::refuse("Cannot open busname file.\n");
   }
 }
 

@@ -14,6 +14,10 @@ namespace loadflow {
 
 namespace {
 
+// The solutions hold injections in W and var.
+constexpr const char* kInjectionBeyondW =
+    "\r\n MW and MVAR must be at most 3.4e32: the injection stays as it was.";
+
 // Everything the case keeps about one line, its two ends included.
 struct LineSlot {
   CaseName Linename, frombus, tobus;
@@ -180,15 +184,6 @@ void CaseEditor::refuse_beyond(const char* what, int limit) {
   plat::getch();
 }
 
-std::string CaseEditor::line_refusal(int n) const {
-  // R and X are saved with "%6.3f": values that both print as 0 are read back as a jumper.
-  auto saved_as_zero = [](float v) { return std::strtod(plat::format("%6.3f", v).c_str(), nullptr) == 0.0; };
-  const float R = c.R100[n], X = c.X100[n];
-  if (saved_as_zero(R) && saved_as_zero(X) && !(R == 0.0f && X == 0.0f))
-    return "R, X below .0005 save as a jumper: type 0 0.";
-  return {};
-}
-
 void CaseEditor::refuse_line(const std::string& why) {
   plat::cprintf("\r\n %s Hit any key to return to the case.", why.c_str());
   plat::getch();
@@ -252,6 +247,16 @@ void CaseEditor::change_line(int n) {
     put(c, n, before);
     refuse_line(why);
   }
+}
+
+std::string CaseEditor::line_refusal(int n) const {
+  // R and X are saved with "%6.3f": values that both print as 0 are read back as a jumper.
+  const float R = c.R100[n], X = c.X100[n];
+  if (line_field_written_as_zero(R) && line_field_written_as_zero(X) && !(R == 0.0f && X == 0.0f))
+    return "R, X below .0005 save as a jumper: type 0 0.";
+  if (c.LINTYPE[n] == 2 && line_field_written_as_zero(c.Y100[n]))
+    return "A tap of 0 gives the transformer no admittance: it is not stored.";
+  return {};
 }
 
 void CaseEditor::become_transformer(int n) {
@@ -340,6 +345,10 @@ void CaseEditor::new_bus() {
   float P = 0, Q = 0;
   plat::scan("%f", P);
   plat::scan("%f", Q);
+  if (!fits_in_W(P) || !fits_in_W(Q)) {
+    plat::cputs("\r\n MW and MVAR must be at most 3.4e32: the new bus injects nothing.");
+    P = Q = 0;
+  }
   c.PINJ[k] = P;
   c.QINJ[k] = Q;
 }
@@ -395,15 +404,19 @@ void CaseEditor::slack_and_bases() {
     plat::cputs("\r\n Input new Sbase (MW) and Vnominal (kV):");
     float mw = c.Sbase / 1e6f, kv = c.Vnominal;
     plat::scan("%f", mw);
-    // Kept in W: a base whose W a case cannot hold stays as it was.
-    if (plat::within_float_limit(mw * 1e6)) c.Sbase = mw * 1e6f;
     plat::scan("%f", kv);
+    std::string why = typed_bases_refusal(mw * 1e6, kv);
     // The line ends in kV become p.u. on it (the slack's voltage among them).
-    bool fits = true;
-    for (int i = 1; i <= c.Liin && kv != 0.0f; ++i)
-      fits = fits && plat::within_float_limit(c.Vfrom[i] / double(kv)) &&
-             plat::within_float_limit(c.Vto[i] / double(kv));
-    if (fits) c.Vnominal = kv;
+    for (int i = 1; i <= c.Liin && why.empty(); ++i)
+      if (!plat::within_float_limit(c.Vfrom[i] / double(kv)) ||
+          !plat::within_float_limit(c.Vto[i] / double(kv)))
+        why = plat::format("Line %d's end voltages are beyond single precision in p.u. of it.", i);
+    if (!why.empty()) {
+      refuse_line(why + " The bases stay as they were.");
+      return;
+    }
+    c.Sbase = mw * 1e6f;
+    c.Vnominal = kv;
     c.BSMW = c.Sbase / 1e6f;
     bases_changed();
   }
@@ -414,7 +427,9 @@ void CaseEditor::change_injection() {
   int m = 0;
   float P = 0, Q = 0;
   int got = plat::scan("%d %f %f", m, P, Q);
-  if (m >= 1 && m <= c.Ninj) {  // a value that did not parse keeps the record's own
+  if (m >= 1 && m <= c.Ninj && (!fits_in_W(P) || !fits_in_W(Q))) {
+    plat::cputs(kInjectionBeyondW);
+  } else if (m >= 1 && m <= c.Ninj) {  // a value that did not parse keeps the record's own
     case_changed();
     if (got >= 2) c.PINJ[m] = P;
     if (got >= 3) c.QINJ[m] = Q;

@@ -141,7 +141,8 @@ class CaseEditor {
   // A program's reason not to store line n as just typed, or empty; asked again when a
   // changed line becomes a transformer. A refused line stays as it was (a new one is
   // dropped) and the reason is shown on the prompt row. Here: R and X that the case file
-  // would hold as 0 0 (a jumper) without being 0 0.
+  // would hold as 0 0 (a jumper) without being 0 0, and a transformer whose tap the line
+  // record would write as 0.000 (no admittance).
   virtual std::string line_refusal(int n) const;
   // A typed entry the capacity cannot take (what: "lines", "buses", "injection records"):
   // refused as texts.capacity_refusal says.

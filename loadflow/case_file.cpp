@@ -59,8 +59,12 @@ void readcase(NetworkCase& c, const std::string& text, const CaseForm& form) {
 
   BusTable<CaseName> seen;
   int nseen = 0;
+  LineTable<LineRecord> records;
   for (int i = 1; i <= c.Liin; ++i) {
-    const LineRecord r = read_line_record(in, i, c.cap);
+    const LineRecord r = records[i] = read_line_record(in, i, c.cap);
+    // Held in W and var until a solution replaces them, and saved so.
+    for (auto [MW, field] : {std::pair{r.Pin, "Pin"}, {r.Qin, "Qin"}, {r.Pout, "Pout"}, {r.Qout, "Qout"}})
+      check_in_W(in, MW, field);
     number_record_ends(in, seen, nseen, c.cap, r);
     c.Linename[i] = r.Linename;
     c.frombus[i] = r.frombus;
@@ -81,6 +85,8 @@ void readcase(NetworkCase& c, const std::string& text, const CaseForm& form) {
   }
 
   const BaseRecord b = read_base_record(in, c.cap);
+  check_bases(in, b);
+  for (int i = 1; i <= c.Liin; ++i) check_end_voltages(in, i, records[i], b.Vnominal);
   c.Nslk = b.Nslk;
   c.Ninj = b.Ninj;
   c.Vnominal = b.Vnominal;
@@ -89,6 +95,9 @@ void readcase(NetworkCase& c, const std::string& text, const CaseForm& form) {
 
   for (int k = 1; k <= c.Ninj; ++k) {
     const InjectionRecord r = read_injection_record(in, k, c.cap);
+    // The solution takes them in W and var.
+    check_in_W(in, r.P, "P");
+    check_in_W(in, r.Q, "Q");
     c.INJNAME[k] = r.bus;
     c.PINJ[k] = r.P;
     c.QINJ[k] = r.Q;

@@ -1,6 +1,9 @@
 #include "loadflow/case_records.h"
 
+#include <cstdlib>
 #include <string>
+
+#include "platform/text.h"
 
 namespace loadflow {
 
@@ -51,6 +54,13 @@ LineRecord read_line_record(plat::FieldReader& in, int i, const Capacity& cap, L
   r.LINTYPE = lintypes == LintypeCheck::Known ? in.integer_in("LINTYPE", 0, 2) : in.integer("LINTYPE");
   r.Vfrom = in.real("Vfrom");
   r.Vto = in.real("Vto");
+  // Saved again, such a line would come back as a jumper (R = X = 0) or a transformer
+  // without admittance (1 / alpha^2 of a tap of 0), which the next reader takes for
+  // another network or refuses.
+  if ((r.R != 0 || r.X != 0) && line_field_written_as_zero(r.R) && line_field_written_as_zero(r.X))
+    in.fail("R, X", "written as 0.000 0.000 but not 0: a saved case would make it a jumper");
+  if (r.LINTYPE == 2 && line_field_written_as_zero(r.Y))
+    in.fail("Y", "a tap written as 0.000 gives the transformer no admittance");
   return r;
 }
 
@@ -63,6 +73,44 @@ BaseRecord read_base_record(plat::FieldReader& in, const Capacity& cap, BaseCoun
   b.Vnominal = in.real("Vnominal");
   b.Sbase = in.real("Sbase");
   return b;
+}
+
+bool line_field_written_as_zero(float v) {
+  return std::strtod(plat::format("%6.3f", v).c_str(), nullptr) == 0.0;
+}
+
+std::string base_refusal(double v, const char* unit) {
+  // As 32-bit reals: a file's 0.01 is the float nearest to it, a little below.
+  constexpr double kLeastBase = 0.01f, kGreatestBase = 1e30f;
+  if (!(v >= kLeastBase)) return std::string("must be at least 0.01 ") + unit;
+  if (!(v <= kGreatestBase)) return std::string("must be at most 1e30 ") + unit;
+  return {};
+}
+
+std::string typed_bases_refusal(double Sbase_VA, double Vnominal_kV) {
+  if (std::string why = base_refusal(Sbase_VA, "VA"); !why.empty()) return "Sbase " + why + ".";
+  if (std::string why = base_refusal(Vnominal_kV, "kV"); !why.empty()) return "Vnominal " + why + ".";
+  return {};
+}
+
+void check_bases(plat::FieldReader& in, const BaseRecord& b) {
+  in.record("base record");
+  if (std::string why = base_refusal(b.Vnominal, "kV"); !why.empty()) in.fail("Vnominal", why);
+  if (std::string why = base_refusal(b.Sbase, "VA"); !why.empty()) in.fail("Sbase", why);
+}
+
+bool fits_in_W(double MW) {
+  return plat::within_float_limit(MW * 1e6);
+}
+
+void check_in_W(plat::FieldReader& in, float MW, const char* field) {
+  if (!fits_in_W(MW)) in.fail(field, "out of range in W");
+}
+
+void check_end_voltages(plat::FieldReader& in, int i, const LineRecord& r, float Vnominal) {
+  in.record(numbered("line record", i));
+  for (auto [kV, field] : {std::pair{r.Vfrom, "Vfrom"}, std::pair{r.Vto, "Vto"}})
+    if (!plat::within_float_limit(kV / double{Vnominal})) in.fail(field, "out of range in p.u. of Vnominal");
 }
 
 InjectionRecord read_injection_record(plat::FieldReader& in, int k, const Capacity& cap) {

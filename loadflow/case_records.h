@@ -71,6 +71,31 @@ BaseRecord read_base_record(plat::FieldReader& in, const Capacity& cap,
 InjectionRecord read_injection_record(plat::FieldReader& in, int k, const Capacity& cap);
 ShuntElement read_shunt_element(plat::FieldReader& in, int k, const Capacity& cap);
 
+// ---- what a record may hold so that every program reads it back as it was meant ----
+
+// Whether a line record field (R, X, Y: "%6.3f") is written as 0.000 (or -0.000).
+bool line_field_written_as_zero(float v);
+
+// The bases of a case, Sbase in VA and Vnominal in kV: at least 0.01, which the base
+// record's two decimals still write above 0, and at most 1e30, so that p.u. values of
+// many times the base stay finite in W, var and kV. The reason a value is refused
+// ("must be at least 0.01 kV"), or "" when it may stand.
+std::string base_refusal(double v, const char* unit);
+// The same for typed bases: the reason, naming the base, or "" when both may stand.
+std::string typed_bases_refusal(double Sbase_VA, double Vnominal_kV);
+// Refuses, through `in`, a base record whose Vnominal or Sbase may not stand.
+void check_bases(plat::FieldReader& in, const BaseRecord& b);
+
+// Whether a flow or injection in MW (MVAR) fits the programs that hold it in W (var):
+// at most 3.4e32 MW.
+bool fits_in_W(double MW);
+// Refuses, through `in`, one that does not.
+void check_in_W(plat::FieldReader& in, float MW, const char* field);
+
+// Refuses, through `in`, a line end of record i whose kV are beyond single precision in
+// p.u. of Vnominal.
+void check_end_voltages(plat::FieldReader& in, int i, const LineRecord& r, float Vnominal);
+
 // Numbers the two end buses of the line record just read (find_or_add_buses) and
 // refuses, naming the end, a bus beyond the capacity's buses.
 EndBuses number_record_ends(plat::FieldReader& in, BusTable<CaseName>& names, int& n, const Capacity& cap,

@@ -138,7 +138,10 @@ void DcEditor::change_records_mw() {
     int m = 0;
     float P = 0;
     int got = plat::scan("%d %f", m, P);
-    if (m >= 1 && m <= c.Ninj && got == 2) c.PINJ[m] = P;
+    if (m >= 1 && m <= c.Ninj && got == 2 && !fits_in_W(P))
+      plat::cputs("\r\n MW must be at most 3.4e32: the injection stays as it was.");
+    else if (m >= 1 && m <= c.Ninj && got == 2)
+      c.PINJ[m] = P;
   }
 }
 

@@ -1,13 +1,16 @@
 #include "platform/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstdarg>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -43,10 +46,47 @@ std::optional<std::string> save_target(const std::string& name, struct stat& st,
   return target;
 }
 
+// A write past the file-size limit (ulimit -f) would end the program by SIGXFSZ, with
+// the temporary file left behind; ignored, the write fails as on a full disk. Set when
+// the program starts, so that a trace going to a file meets the limit the same way, and
+// again before each save, in case something restored the default meanwhile.
+void ignore_file_size_signal() {
+  std::signal(SIGXFSZ, SIG_IGN);
+}
+const bool file_size_signal_ignored = (ignore_file_size_signal(), true);
+
+// The temporary files "<target>.<pid>.<n>.tmp~" of saves of `target` whose process no
+// longer exists (killed in the middle of a save) are removed, so that they do not pile
+// up. A live process's file, or one that is not a regular file, is left alone.
+void remove_stale_temporaries(const std::string& target) {
+  const std::size_t slash = target.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : target.substr(0, slash == 0 ? 1 : slash);
+  const std::string prefix = (slash == std::string::npos ? target : target.substr(slash + 1)) + ".";
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return;
+  while (const dirent* ent = ::readdir(d)) {
+    const char* name = ent->d_name;
+    if (std::strncmp(name, prefix.c_str(), prefix.size()) != 0) continue;
+    long pid = 0;
+    unsigned n = 0;
+    int used = 0;
+    if (std::sscanf(name + prefix.size(), "%ld.%u.tmp~%n", &pid, &n, &used) != 2 ||
+        name[prefix.size() + static_cast<std::size_t>(used)] != '\0' || used == 0 || pid <= 0)
+      continue;
+    if (pid == ::getpid() || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    const std::string path = dir + "/" + name;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(path.c_str());
+  }
+  ::closedir(d);
+}
+
 // A new file beside `target` with a name no other save uses, created exclusively and
 // never through a link planted at that name.
 int create_temporary(const std::string& target, std::string& temp) {
   static unsigned counter = 0;
+  ignore_file_size_signal();
+  remove_stale_temporaries(target);
   for (int attempt = 0; attempt < 100; ++attempt) {
     temp = target + format(".%ld.%u.tmp~", static_cast<long>(::getpid()), ++counter);
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);

@@ -95,9 +95,11 @@ void one_entry(ZbusCase& c, bool keep_records) {
   plat::clrscr();
   plat::cputs("Setmutual routine. Use only GND for a ground connection. Enter the\r\n");
   plat::cputs("mutual line from-bus name, to-bus name, and mutual reactance. ");
-  plat::scan("%s %s %f", F1, T1, Xm);
+  const bool Xm_read = plat::scan("%s %s %f", F1, T1, Xm) == 3;
   plat::cputs("Other line from-bus name connects to-bus name, then a return. ");
   plat::scan("%s %s", F2, T2);
+  // What did not parse is no coupling of 0: the entry is refused whole.
+  if (!Xm_read) return refuse("The mutual reactance is not a number.");
 
   Found e1 = find_element(c, F1, T1, Xm);
   Found e2 = find_element(c, F2, T2, Xm);

@@ -166,7 +166,7 @@ FaultStep unbalanced(ZbusCase& c) {
   if (key != 'y' && key != 'Y') return FaultStep::Declined;
 
   const std::optional<std::string> text = plat::read_text("zero.sss");
-  std::string why = text ? std::string() : "Zero sequence file missing. Quit.\n";
+  std::string why = text ? std::string() : "Zero sequence file missing: no unbalanced fault currents.\n";
   ZeroSequence Z0;
   ZeroLabels label;
   if (text) why = read_zero_sequence(*text, c, Z0, label);

@@ -43,13 +43,10 @@ bool prints_as_zero(const char* fmt, float v) {
 }  // namespace
 
 bool line_without_impedance(float R, float X) {
-  return prints_as_zero("%6.3f", R) && prints_as_zero("%6.3f", X);
+  return loadflow::line_field_written_as_zero(R) && loadflow::line_field_written_as_zero(X);
 }
 bool element_without_impedance(float R, float X) {
   return prints_as_zero("%7.4f", R) && prints_as_zero("%7.4f", X);
-}
-bool tap_without_admittance(float alpha) {
-  return prints_as_zero("%6.3f", alpha);
 }
 
 void write_zbus_example(plat::TextFile& f) {
@@ -90,8 +87,6 @@ void read_zbus_case(ZbusCase& c, const std::string& text) {
     if (r.LINTYPE != 1 && r.LINTYPE != 2)
       in.fail("LINTYPE", "these programs take 1 (line) or 2 (transformer)");
     if (line_without_impedance(r.R, r.X)) in.fail("X", "R = X = 0 gives the line no admittance");
-    if (r.LINTYPE == 2 && tap_without_admittance(r.Y))
-      in.fail("Y", "a tap of 0 gives the transformer no admittance");
     c.Linename[i] = r.Linename;
     c.PinMW[i] = r.Pin, c.QinMW[i] = r.Qin, c.PoutMW[i] = r.Pout, c.QoutMW[i] = r.Qout;
     c.frombus[i] = r.frombus;
@@ -108,6 +103,7 @@ void read_zbus_case(ZbusCase& c, const std::string& text) {
   }
   const loadflow::BaseRecord b =
       loadflow::read_base_record(in, kZbusCapacity, loadflow::BaseCount::ShuntElements);
+  loadflow::check_bases(in, b);
   c.MODE = b.Nslk;
   c.Vnominal = b.Vnominal;
   c.Sbase = b.Sbase;

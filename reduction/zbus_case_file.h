@@ -15,9 +15,6 @@ namespace reduction {
 // value too small to be written would be lost at the next reading.
 bool line_without_impedance(float R, float X);
 bool element_without_impedance(float R, float X);
-// Whether a transformer's tap alpha ("%6.3f") is 0 as the case file holds it: its
-// series admittance 1/(alpha z) would be infinite.
-bool tap_without_admittance(float alpha);
 
 // The 3-bus example, as a save writes it without a results section.
 void write_zbus_example(plat::TextFile& f);

@@ -43,9 +43,7 @@ bool ZbusEditor::buses_fit() const {
 std::string ZbusEditor::line_refusal(int n) const {
   if (line_without_impedance(z.R100[n], z.X100[n]))
     return "R = X = 0 gives the line no admittance: it is not stored.";
-  if (z.LINTYPE[n] == 2 && tap_without_admittance(z.Y100[n]))
-    return "A tap of 0 gives the transformer no admittance: it is not stored.";
-  return {};
+  return CaseEditor::line_refusal(n);
 }
 
 void ZbusEditor::draw_header() {
@@ -86,13 +84,13 @@ void ZbusEditor::slack_and_bases() {
   float mw = z.Sbase / 1000000.0f, kv = z.Vnominal;
   plat::scan("%f", mw);
   plat::scan("%f", kv);
-  const float S = mw * 1000000.0f;
-  // A base the case file could not hold back is not taken.
-  if (!plat::within_float_limit(S) || !plat::within_float_limit(kv)) {
-    refuse_line("These bases are beyond what the case file holds: they are not stored.");
+  // A base the case file could not hold back, or a fault current could not be found on,
+  // is not taken.
+  if (const std::string why = loadflow::typed_bases_refusal(mw * 1e6, kv); !why.empty()) {
+    refuse_line(why + " The bases are not stored.");
     return;
   }
-  z.Sbase = S;
+  z.Sbase = mw * 1000000.0f;
   z.Vnominal = kv;
 }
 

@@ -44,6 +44,10 @@ CaseName read_bus_name(const ZbusCase& c, const CaseName& was) {
   return CaseName(std::string_view(typed).substr(0, static_cast<std::size_t>(c.cap.injection_name_length)));
 }
 
+void refuse_element_number(const ZbusCase& c, int k) {
+  plat::cprintf("\r\n Element %d is not in 1..%d: nothing changed.", k, c.Nshunt);
+}
+
 void change_shunt(ZbusCase& c) {
   ShuntElement e;
   int k = 0;
@@ -51,7 +55,7 @@ void change_shunt(ZbusCase& c) {
   e.bus = read_bus_name(c, e.bus);
   plat::cputs("\r\n Please enter the number,followed by the impedance real, imag, then return. ");
   plat::scan("%d %f %f", k, e.R, e.X);
-  if (k < 1 || k > c.Nshunt) return;
+  if (k < 1 || k > c.Nshunt) return refuse_element_number(c, k);
   if (std::string why = shunt_refusal(c, k, e); !why.empty()) {
     plat::cprintf("\r\n %s", why.c_str());
     return;
@@ -63,7 +67,7 @@ void delete_shunt(ZbusCase& c) {
   int k = 0;
   plat::cputs("\r\nPlease enter the shunt term number to delete. ");
   plat::scan("%d", k);
-  if (k < 1 || k > c.Nshunt) return;
+  if (k < 1 || k > c.Nshunt) return refuse_element_number(c, k);
   for (int m = k; m < c.Nshunt; ++m) c.shunt[m] = c.shunt[m + 1];
   c.shunt[c.Nshunt] = {};
   --c.Nshunt;

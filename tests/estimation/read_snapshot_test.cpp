@@ -146,7 +146,7 @@ TEST(ReadSnapshot, RefusesWhatTheEstimatorCannotUse) {
       {texts::case_text({l1, "2 L2 2 5 1 -5 -1 B C 0 0 2 1 139 137"}, base, inj),
        "p_flow.sss: line record 2: R, X: no series impedance to estimate with (a jumper of the power flow)"},
       {texts::case_text({l1, "2 L2 2 5 1 -5 -1 B C 1 4 0 2 139 137"}, base, inj),
-       "p_flow.sss: line record 2: Y: a tap ratio of 0"},
+       "p_flow.sss: line record 2: Y: a tap written as 0.000 gives the transformer no admittance"},
       {texts::case_text({l1, l2}, "1 2 138 0", inj),
        "p_flow.sss: base record: Sbase: must be at least 0.01 VA"},
       {texts::case_text({l1, l2}, "1 2 -1 1e8", inj),

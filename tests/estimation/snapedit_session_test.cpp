@@ -251,16 +251,28 @@ TEST(SnapeditSession, HostileAnswersChangeNothingAndSaySo) {
        "\n  2 TL13834    2    3.000  4.000   10.900 -15.500  TB138 CP138 "},
       // Bases that the base record would write as 0.00, which no reader takes.
       {"-1\nny0.001 0.001\n" + kPages + "2\n",
-       " Sbase and Vnominal must be at least 0.01 VA and 0.01 kV: the bases stay as they were.", bases},
+       " Vnominal must be at least 0.01 kV. The bases stay as they were.", bases},
       {"-1\nny0.000000001 138\n" + kPages + "2\n",
-       " Sbase and Vnominal must be at least 0.01 VA and 0.01 kV: the bases stay as they were.", bases},
+       " Sbase must be at least 0.01 VA. The bases stay as they were.", bases},
+      // Bases whose p.u. values of many times the base would overflow in W or kV.
+      {"-1\nny1e25 138\n" + kPages + "2\n", " Sbase must be at most 1e30 VA. The bases stay as they were.",
+       bases},
+      {"-1\nny100 1e31\n" + kPages + "2\n", " Vnominal must be at most 1e30 kV. The bases stay as they were.",
+       bases},
       {"-2\nc3 x\nn" + kPages + "2\n",
        " MW and MVAR must be numbers of at most 3.4e32: no injection changed.", "\nTB138 -37.9000 23.1200\n"},
       {"-2\nc3 1e33 1\nn" + kPages + "2\n",
        " MW and MVAR must be numbers of at most 3.4e32: no injection changed.", "\nTB138 -37.9000 23.1200\n"},
-      // A noise level whose factors would take the values past the float limit.
+      // Noise levels whose factors could reach 0 or below (1 - 50 x, 1 + 49 x with x the
+      // level): a measurement wiped out or turned round, the reference voltage at 0 kV.
       {"-3\ny\n1e30\nn\nk" + kPages + "2\n",
-       "This noise takes a value beyond the float limit: nothing changed. Hit any key.", line2},
+       "A noise of 1e+30 percent gives factors of 0 or below: nothing changed. Hit any key.", line2},
+      {"-3\ny\n-50\nn\nk" + kPages + "2\n",
+       "A noise of -50 percent gives factors of 0 or below: nothing changed. Hit any key.", line2},
+      {"-3\ny\n2\nn\nk" + kPages + "2\n",
+       "A noise of 2 percent gives factors of 0 or below: nothing changed. Hit any key.", line2},
+      {"-3\ny\n-2.05\nn\nk" + kPages + "2\n",
+       "A noise of -2.05 percent gives factors of 0 or below: nothing changed. Hit any key.", line2},
   };
   for (const Case& c : cases) {
     harness::write_file("p_flow.sss", example);

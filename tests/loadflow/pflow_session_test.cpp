@@ -190,19 +190,22 @@ TEST(PflowProgram, ZeroTapRatioOrSlackVoltageIsRefusedAndTheCaseKept) {
     const char* what;
     std::string script;
     const char* reason;
+    bool traced;  // refused by the solve, which traces it; else when typed
   };
   const Case cases[] = {
-      {"tap", "2\nc0.181 1.318 0\nT2 TB138 CP138\ny-2\nnnk0\n",
-       "Transformer 2 has a tap ratio of 0; no power flow."},
-      {"slack voltage", "-2\nny0\nk0\n", "The slack bus voltage is 0; no power flow."},
+      // A saved tap of 0 would be refused by every reader of the file: not stored.
+      {"tap", "2\nc0.181 1.318 0\nT2 TB138 CP138\nyk0\n",
+       "A tap of 0 gives the transformer no admittance: it is not stored.", false},
+      {"slack voltage", "-2\nny0\nk0\n", "The slack bus voltage is 0; no power flow.", true},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     harness::TempDir dir;
     plat::CapturedRun r = harness::run_session(pflowpq_main, k.script);
     EXPECT_EQ(r.status, 0);
-    EXPECT_TRUE(has(r.trace, std::string(k.reason) + "\n"));
-    EXPECT_TRUE(has(r.console, "\n " + std::string(k.reason) + "\n Hit any key to return to the case."));
+    EXPECT_EQ(has(r.trace, std::string(k.reason) + "\n"), k.traced);
+    EXPECT_TRUE(has(r.console, "\n " + std::string(k.reason) + (k.traced ? "\n " : " ") +
+                                   "Hit any key to return to the case."));
     EXPECT_FALSE(harness::exists("output.sss"));
     EXPECT_FALSE(harness::exists("power_fl"));
     // Back at the editor; the save keeps the case as read.

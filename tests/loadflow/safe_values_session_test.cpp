@@ -99,12 +99,30 @@ TEST(SafeValues, TypedValuesThatACaseCannotHoldAreNotStored) {
        "A name cannot hold a NUL byte; type it again: ", "  1 GOOD    1 ", true},
       // The largest float an answer takes is saved and read back.
       {"R at the float limit", kPflowpq, nullptr, "1\nc3.4e38 2 3\nL1 A B\nn0\n", 0, "", "  1 L1  ", true},
-      // 1e33 MW is 1e39 W: the base stays as it was.
-      {"Sbase beyond W", kPflow, nullptr, "-1\nny1e33 138\n0\n", 0, "", "138.00 100000000.00", true},
-      {"Sbase beyond W", kDcarea, nullptr, "-1\nny1e33 140\n0\n", 0, "", "140.00 100000000.00", true},
+      // 1e33 MW is 1e39 W: the bases stay as they were, and a key returns to the case.
+      {"Sbase beyond W", kPflow, nullptr, "-1\nny1e33 138\nk0\n", 0,
+       " Sbase must be at most 1e30 VA. The bases stay as they were. Hit any key", "138.00 100000000.00",
+       true},
+      {"Sbase beyond W", kDcarea, nullptr, "-1\nny1e33 140\nk0\n", 0,
+       " Sbase must be at most 1e30 VA. The bases stay as they were. Hit any key", "138.00 100000000.00",
+       false},
+      {"Sbase of 0", kPflowpq, nullptr, "-1\nny0 140\nk0\n", 0,
+       " Sbase must be at least 0.01 VA. The bases stay as they were.", "138.00 100000000.00", true},
+      {"Sbase below 0", kDcflow, nullptr, "-1\nny-100 140\nk0\n", 0,
+       " Sbase must be at least 0.01 VA. The bases stay as they were.", "138.00 100000000.00", false},
+      {"Vnominal of 0", kPflow, nullptr, "-1\nny100 0\nk0\n", 0,
+       " Vnominal must be at least 0.01 kV. The bases stay as they were.", "138.00 100000000.00", true},
       // 140 kV on a base of 1e-38 kV is beyond single precision in p.u.: the base stays.
-      {"Vnominal that overflows p.u.", kPflow, nullptr, "-1\nny100 1e-38\n-2\nnnkkkkkk2\n", 0, "",
-       "138.00 100000000.00", true},
+      {"Vnominal that overflows p.u.", kPflow, nullptr, "-1\nny100 1e-38\nk-2\nnnkkkkkk2\n", 0,
+       " Vnominal must be at least 0.01 kV.", "138.00 100000000.00", true},
+      // Injections are held in W: one beyond 3.4e32 MW is not stored.
+      {"an injection beyond W", kPflow, nullptr, "-2\nc1 3e38 0\nnnnkkkkkk2\n", 0,
+       " MW and MVAR must be at most 3.4e32: the injection stays as it was.", "\nLNLTAP  0.0000  0.0000\n",
+       true},
+      {"an injection beyond W", kDcarea, nullptr, "-2\nc1 1e38 0\nnnkkkkkk0\n", 0,
+       " MW and MVAR must be at most 3.4e32: the injection stays as it was.", "", false},
+      {"an injection beyond W", kDcflow, nullptr, "-2\nc1\n1 1e38\nnnkkk0\n", 0,
+       " MW must be at most 3.4e32: the injection stays as it was.", "", false},
   };
   for (const Session& s : sessions) run(s);
 }
@@ -112,13 +130,6 @@ TEST(SafeValues, TypedValuesThatACaseCannotHoldAreNotStored) {
 TEST(SafeValues, SolutionsThatOverflowAreRefusedWithTheProgramsOwnFailure) {
   const auto island = [] { harness::write_file("p_flow.sss", with_island(example(kPflow))); };
   const Session sessions[] = {
-      {"an injection beyond W", kDcarea, nullptr, "-2\nc1 1e38 0\nnnk0\n", 0,
-       " DC power flow not solved:\n the injection of record 1 (BUS1) is beyond what a case can hold in W.",
-       "", true},
-      {"an injection beyond W", kDcflow, nullptr, "-2\nc1\n1 1e38\nnnk0\n", 0,
-       "the injection of record 1 (BUS1) is beyond what a case can hold in W", "", true},
-      {"an injection beyond W", kPflow, nullptr, "-2\nc1 3e38 0\nnnk0\n", 0,
-       "The injection at LNLTAP is beyond what a case holds in W; no power flow.", "", true},
       // 1e30 MW diverges: the passes stop, unsolved, before a number overflows.
       {"a diverging injection", kPflow, nullptr, "-2\nc1 1e30 0\nnnn2\n", 0, " NO CONVERGENCE", "", true},
       {"a diverging injection", kPflowpq, nullptr, "-2\nc1 1e30 0\nnnn2\n", 0, " NO CONVERGENCE", "", true},

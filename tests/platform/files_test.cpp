@@ -1,10 +1,12 @@
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -244,4 +246,89 @@ TEST(CaseFile, ConcurrentSavesEachLeaveOneCompleteFile) {
   EXPECT_TRUE(left == a || left == b) << left.size();
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator()),
             1);
+}
+
+namespace {
+
+// The temporary files a save of a case in the current folder may leave: "<case>.<pid>.<n>.tmp~".
+std::set<std::string> temporaries() {
+  std::set<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator("."))
+    if (e.path().filename().string().ends_with(".tmp~")) names.insert(e.path().filename().string());
+  return names;
+}
+
+}  // namespace
+
+// A file-size limit meets the real programs' saves as a full disk would: the program ends
+// with status 1 on its "Unable to create" path (not by SIGXFSZ, status 153), leaving the
+// case as it was and no temporary file. The limit is set in the process that starts the
+// program (as `ulimit -f` does), with SIGXFSZ at its default: the program itself must keep
+// the signal from ending it. (Its console text on standard error meets the limit too, so
+// the message itself is not looked for here; the in-process test above shows it.)
+TEST(CaseFile, SavePastTheFileSizeLimitFailsAsOnAFullDisk) {
+  const std::string kPages = "kkkkkk";  // one key per bus page of the examples
+  const struct {
+    const char* program;
+    const char* file;
+    const char* before_program;  // run without the limit first: the case it leaves
+    std::string before_script;
+    std::string script;  // with the limit: it saves, then a key for the failure message
+    unsigned long limit;
+  } cases[] = {
+      {"pflow", "p_flow.sss", "pflow", "", "-2\nnn" + kPages + "2\nk", 1500},
+      {"snapedit", "p_flow.sss", "pflow", "-2\nnn" + kPages + "2\n", "0\nk", 1000},
+      {"reiloss", "rei.sss", "reiloss", "", "-2\nnnn" + kPages + "2\nk", 1500},
+      {"zbusfault", "zbus.sss", "zbusfault", "", "-2\nnnabcn0\nk", 400},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.program);
+    TempDir dir;
+    harness::run_program(c.before_program, c.before_script, dir.path());
+    const std::string before = harness::read_file(c.file);
+    ASSERT_FALSE(before.empty());
+    const auto handler = std::signal(SIGXFSZ, SIG_DFL);  // the program inherits the default
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit limited = old;
+    limited.rlim_cur = c.limit;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const harness::ProcessResult r = harness::run_program(c.program, c.script, dir.path());
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old), 0);
+    std::signal(SIGXFSZ, handler);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(harness::read_file(c.file), before);
+    EXPECT_EQ(temporaries(), std::set<std::string>{});
+  }
+}
+
+// A save killed outright (SIGKILL, a power cut of the process) leaves its temporary file;
+// the next save of that case removes the ones whose process no longer exists, and only those.
+TEST(CaseFile, SaveRemovesTheTemporaryFilesOfDeadProcesses) {
+  TempDir dir;
+  const pid_t dead = fork();
+  ASSERT_GE(dead, 0);
+  if (dead == 0) _exit(0);
+  ASSERT_EQ(waitpid(dead, nullptr, 0), dead);
+  const std::string d = std::to_string(dead), alive = std::to_string(getppid());
+  const std::set<std::string> removed{"c.sss." + d + ".1.tmp~", "c.sss." + d + ".27.tmp~"};
+  const std::set<std::string> kept{
+      "c.sss." + alive + ".1.tmp~",  // a save still running elsewhere
+      "other.sss." + d + ".1.tmp~",  // another case's
+      "c.sss.x" + d + ".1.tmp~",     // not a name a save gives
+  };
+  for (const std::string& name : removed) harness::write_file(name, "half a save");
+  for (const std::string& name : kept) harness::write_file(name, "half a save");
+  std::filesystem::create_directory("c.sss." + d + ".2.tmp~");  // not a file a save writes
+  const plat::CapturedRun r = plat::run_captured(
+      +[]() -> int {
+        plat::save_case_file("c.sss", [](plat::TextFile& f) { f.puts("new\n"); });
+        return 0;
+      },
+      "");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(harness::read_file("c.sss"), "new\r\n");
+  std::set<std::string> left = kept;
+  left.insert("c.sss." + d + ".2.tmp~");
+  EXPECT_EQ(temporaries(), left);
 }

@@ -353,6 +353,8 @@ TEST(Terminal, WithTheTraceInAFileARefusedCaseIsSaidOnTheTerminalToo) {
        "p_flow.sss: line record 1: line code: missing (the file ends early)"},
       {"dcarea", "dc_area.sss", "", "dc_area.sss: exists but is not a regular file"},
       {"snapedit", "p_flow.sss", nullptr, "Cannot open input file."},
+      // Not the case file: the bus list the estimator writes right after reading it.
+      {"stateest", "busname.dat", "", "Cannot open busname file."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.program);

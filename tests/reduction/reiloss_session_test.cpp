@@ -154,8 +154,6 @@ TEST(ReilossProgram, RefusedSolvesWriteNothing) {
        "Not solved: 7 buses; the reduction holds at most 6."},
       {"injections out of bus order", "-2\nd1\nny\nLNLTAP\n0\n0\n0\n",
        "Not solved: injection 1 is not bus 1, LNLTAP; list one per bus in bus order."},
-      {"an injection beyond single precision in W", "-2\nc2 3e38 0\nnnnk0\n",
-       "Not solved: injection 2, LNL138, is beyond what the power flow holds in W."},
       {"the slack beyond the buses a jumper leaves",
        "-1\ny6\nn1\nc0 0 0\nTL13835B LNLTAP LNL138\nn-2\nnnnk0\n",
        "The slack bus number lies beyond the buses the jumpers leave: nothing to reduce."},

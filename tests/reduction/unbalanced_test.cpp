@@ -174,7 +174,9 @@ TEST(Unbalanced, NoCurrentsWhenDeclinedMissingOrRefused) {
   {
     plat::CaptureScope cap("yk");
     EXPECT_EQ(reduction::unbalanced(*c), FaultStep::Refused);
-    EXPECT_NE(cap.console().find("Zero sequence file missing. Quit."), std::string::npos);
+    EXPECT_NE(cap.console().find("Zero sequence file missing: no unbalanced fault currents.\n\n Hit any key "
+                                 "to save the case without fault currents."),
+              std::string::npos);
   }
   harness::write_file("zero.sss", saved_case({"BUS1"}, diagonal({"1 1"})));
   {

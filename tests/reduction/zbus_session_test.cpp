@@ -119,7 +119,9 @@ TEST(ZbusProgram, FaultsFromAZeroSequenceFile) {
   const Row rows[] = {
       {"the case itself", solved, 0, ""},
       {"a matrix never computed", zeros, 1, "zero.sss: its matrix was never computed (all entries are 0)"},
-      {"missing", "", 1, "Zero sequence file missing. Quit."},
+      {"missing", "", 1,
+       "Zero sequence file missing: no unbalanced fault currents.\n\n Hit any key to save the case without "
+       "fault currents."},
   };
   for (const Row& row : rows) {
     std::remove("zbus.sss");
@@ -279,7 +281,7 @@ TEST(ZbusProgram, CaseFilesThatDoNotFitAreRefusedInOneLine) {
        "zbus.sss: shunt element 3: X: R = X = 0 gives the element no admittance\n"},
       {with_line("  3 T3    3    0.000  0.000    0.000  0.000  BUS2 BUS4  0.000  2.000  0.000   2   0.000   "
                  "0.000\n"),
-       "zbus.sss: line record 3: Y: a tap of 0 gives the transformer no admittance\n"},
+       "zbus.sss: line record 3: Y: a tap written as 0.000 gives the transformer no admittance\n"},
       {"20 0\n", "zbus.sss: case header: Liin: 20 outside 0..19\n"},
       {with_line(line3).replace(with_line(line3).find("  3  138.00"), 3, " 13"),
        "zbus.sss: base record: shunt elements: 13 outside 0..12\n"},
