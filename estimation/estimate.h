@@ -35,13 +35,18 @@ void estimate(const Snapshot& s, Estimator& est, const SetWeights& setweights = 
 // then runs nothing.
 std::string estimate_refusal(const Snapshot& s);
 
+// A value of the estimate in a format of its report or its save ("%7.4f"), or the word
+// "undetermined" when the measurements do not determine it.
+std::string estimate_text(bool determined, const char* format, double v);
+
 // True when every measured flow and injection of the snapshot, divided by the base
 // power Sbase (VA), is a per-unit value within the float limit.
 bool per_unit_within_float(const Snapshot& s, double Sbase);
 
 // The flows and injections of the estimated state, p.u. (flows into the line at each
 // end), computed with the estimator's line model. A line or bus outside the estimate
-// has known = false and zeros.
+// has known = false and zeros; one whose flows rest on an undetermined state has known =
+// false.
 struct EstimatedFlows {
   plat::Table<bool, CommonData::MAX_L> line_known;
   plat::Table<float, CommonData::MAX_L> Pin, Qin, Pout, Qout;

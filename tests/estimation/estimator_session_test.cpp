@@ -127,17 +127,15 @@ TEST(EstimatorSession, TypedValuesAtTheFloatEdgesNeverShowOrSaveANonNumber) {
     std::string shown, traced, saved;
   } cases[] = {
       // 1e33 MW on line 1 is beyond a float in W: refused, the old flows stay.
-      {"1\nc1e33 5\n1 1\n0\n", " A flow beyond 3.4e+32 MW cannot be held: the flows at LNLTAP stay.",
+      {"1\nc1e33 5\nk1 1\n0\n", " A flow beyond 3.4e+32 MW: the flows at LNLTAP stay. Hit any key.",
        " SOL. CONVERGED IN ", "    0.000  0.000    1.000  1.000  LNLTAP LNL138 "},
       // 3e32 MW is held, but the state it drives overflows the line model: no estimate,
-      // and the saved voltages are those of the flat start.
-      {"1\nc3e32 5\n1 1\n0\n", "",
+      // which the save says; the records keep their voltage readings, and no estimates
+      // follow them.
+      {"1\nc3e32 5\n1 1\n0\nk",
+       "No estimate came out of the run: stat_est.sss is saved without estimates.\nHit any key",
        "The measurement functions are not finite at this state: no estimate\n NO CONV S.E. \n",
-       " 1.390  4.159  2.132   1 142.700 142.700\n"},
-      // An Sbase of 1e-40 MW puts the example's flows beyond a float in p.u.: refused.
-      {"-2\nnny1e-40 138\nnnn" + kView + "2\n",
-       " On that Sbase a flow is beyond a float in p.u.: the bases stay as they were.", "S.E. CONVERGED  \n",
-       "\n  5   6  138.00 100000000.00\n"},
+       " 1.390  4.159  2.132   1 140.000 141.900\n"},
       // A Vnominal near the float limit is taken; the saved kV stay numbers.
       {"-2\nnny100 3.3e38\nnnn" + kView + "2\n", "", "S.E. CONVERGED  \n", " MAR138 V= 341239"},
   };
@@ -150,6 +148,7 @@ TEST(EstimatorSession, TypedValuesAtTheFloatEdgesNeverShowOrSaveANonNumber) {
     EXPECT_TRUE(has(r.trace, c.traced));
     const std::string saved = harness::read_text("stat_est.sss");
     EXPECT_TRUE(has(saved, c.saved)) << saved;
+    EXPECT_EQ(has(saved, "The best estimates"), has(r.trace, " SOL. CONVERGED IN "));
     for (const std::string& text : {r.console, r.trace, saved, harness::read_text("pwr_sys.est")})
       EXPECT_FALSE(std::regex_search(text, std::regex("\\b(nan|inf)\\b"))) << text;
   }
@@ -193,7 +192,8 @@ TEST(EstimatorSession, TypedSlackBusAndBases) {
     std::string busname_dat_last;
   } cases[] = {
       {stateest_main, "y9\nnyx\n", " Bus 9 is not in the list 1..6: the slack bus stays MAR138.", "MAR138"},
-      {stateest_main, "y2\nny0 138\n", " Sbase and Vnominal must both be above 0", "LNL138"},
+      {stateest_main, "y2\nny0 138\nk", " Sbase: must be at least 0.01 VA: the bases stay. Hit any key.",
+       "LNL138"},
       {lineest_main, "y2\nnn", "", "LNL138"},
   };
   for (const Case& c : cases) {
