@@ -320,16 +320,24 @@ void page_report(const std::string& text) {
   plat::cputs("\r\nEach keyboard enter reads a line of PWR_SYS.EST. The results:\r\n");
   plat::getch();
   std::size_t pos = 0;
+  std::string shown;  // one screen line, written at once: the same text as char by char
   for (int line = 1; line <= 200; ++line) {
+    shown.clear();
+    bool end = false;
     for (int c = 1; c <= 100; ++c) {
       const char ch = pos < text.size() ? text[pos++] : ' ';
-      plat::cprintf("%c", ch);
-      if (ch == '$') return;
+      shown += ch;
+      if (ch == '$') {
+        end = true;
+        break;
+      }
       if (ch == '\n') {
-        plat::cputs("\r");
+        shown += '\r';
         break;
       }
     }
+    plat::cputs(shown);
+    if (end) return;
     plat::getch();
   }
 }
