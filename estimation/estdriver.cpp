@@ -7,6 +7,7 @@
 #include "platform/console.h"
 #include "platform/date.h"
 #include "platform/files.h"
+#include "platform/text.h"
 
 namespace estimation {
 
@@ -111,8 +112,10 @@ void save_estimate(const Snapshot& s, const Estimator& est) {
   auto kV = [&](int bus, float reading) {
     const int p = est.position_of(bus);
     const bool known = estimated && p != 0 && est.V_determined(p);
-    // In double: a typed Vnominal near the float limit times a voltage above 1 p.u.
-    return static_cast<double>(known ? est.XSTATE[p] : reading) * s.Vnominal;
+    // In double: a typed Vnominal near the float limit times a voltage above 1 p.u.;
+    // beyond the float limit no reader would take the record back.
+    const double estimate = static_cast<double>(est.XSTATE[p]) * s.Vnominal;
+    return known && plat::within_float_limit(estimate) ? estimate : static_cast<double>(reading) * s.Vnominal;
   };
   // An estimate that rests on an undetermined state is written as a word, which the
   // readers of the case never reach.

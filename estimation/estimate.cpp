@@ -158,6 +158,13 @@ bool per_unit_within_float(const Snapshot& s, double Sbase) {
   return true;
 }
 
+bool readings_within_float(const Snapshot& s, double Vnominal) {
+  auto fits = [&](float pu) { return plat::within_float_limit(pu * Vnominal); };
+  for (int l = 1; l <= s.Liin; ++l)
+    if (!fits(s.Vfrom[l]) || !fits(s.Vto[l])) return false;
+  return true;
+}
+
 std::string estimate_refusal(const Snapshot& s) {
   if (!(s.Sbase > 0.0f) || !std::isfinite(s.Sbase)) return "The base power must be above 0 MW.";
   if (!per_unit_within_float(s, s.Sbase))

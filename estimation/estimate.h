@@ -43,6 +43,10 @@ std::string estimate_text(bool determined, const char* format, double v);
 // power Sbase (VA), is a per-unit value within the float limit.
 bool per_unit_within_float(const Snapshot& s, double Sbase);
 
+// True when every voltage reading of the snapshot (p.u.) holds in kV on Vnominal
+// within the float limit, as the line records of a saved case hold it.
+bool readings_within_float(const Snapshot& s, double Vnominal);
+
 // The flows and injections of the estimated state, p.u. (flows into the line at each
 // end), computed with the estimator's line model. A line or bus outside the estimate
 // has known = false and zeros; one whose flows rest on an undetermined state has known =

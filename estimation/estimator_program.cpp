@@ -180,16 +180,19 @@ void Dialogue::setup() {
     plat::cputs("\r\n Input new Sbase (MW)  space Vnominal (kV):");
     const int prompt_row = plat::wherey();
     double mw = 0, kv = 0;
-    std::string why;
-    if (plat::scan("%f %f", mw, kv) != 2)
-      why = "Not two numbers";
-    else if (!plat::within_float_limit(mw * 1e6))
-      why = plat::format("Sbase: %g MW is beyond a float in VA", mw);
-    else if (!plat::within_float_limit(kv))
-      why = plat::format("Vnominal: %g kV is beyond a float", kv);
-    else if (why = base_refusal(static_cast<float>(mw * 1e6), static_cast<float>(kv));
-             why.empty() && !per_unit_within_float(s, mw * 1e6))
-      why = "On that Sbase a flow is beyond a float in p.u.";
+    // What the snapshot reader, the estimator and a saved case could not take back.
+    const std::string why = [&]() -> std::string {
+      if (plat::scan("%f %f", mw, kv) != 2) return "Not two numbers";
+      if (!plat::within_float_limit(mw * 1e6))
+        return plat::format("Sbase: %g MW is beyond a float in VA", mw);
+      if (!plat::within_float_limit(kv)) return plat::format("Vnominal: %g kV is beyond a float", kv);
+      if (std::string refused = base_refusal(static_cast<float>(mw * 1e6), static_cast<float>(kv));
+          !refused.empty())
+        return refused;
+      if (!per_unit_within_float(s, mw * 1e6)) return "On that Sbase a flow is beyond a float in p.u.";
+      if (!readings_within_float(s, kv)) return "Vnominal: a voltage reading beyond a float in kV";
+      return "";
+    }();
     if (!why.empty()) {
       refuse_on_row(prompt_row, why + ": the bases stay.");
     } else {

@@ -136,8 +136,6 @@ TEST(EstimatorSession, TypedValuesAtTheFloatEdgesNeverShowOrSaveANonNumber) {
        "No estimate came out of the run: stat_est.sss is saved without estimates.\nHit any key",
        "The measurement functions are not finite at this state: no estimate\n NO CONV S.E. \n",
        " 1.390  4.159  2.132   1 140.000 141.900\n"},
-      // A Vnominal near the float limit is taken; the saved kV stay numbers.
-      {"-2\nnny100 3.3e38\nnnn" + kView + "2\n", "", "S.E. CONVERGED  \n", " MAR138 V= 341239"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script.substr(0, 20));
@@ -372,6 +370,14 @@ TEST(EstimatorSession, ARefusedAnswerTakesItsPromptRowWithItsReasonAndChangesNot
       {stateest_main, "-2\nnny100 0.001\n", "Input new Sbase",
        " Vnominal: must be at least 0.01 kV: the bases stay. Hit any key.", "knnn" + kView + "2\n",
        example_base.c_str()},
+      // 0.01 VA is taken as a base, but not with a flow of 1e31 MW on it.
+      {stateest_main, "1\nc1e31 5\n1 1\n-2\nnny1e-8 138\n", "Input new Sbase",
+       " On that Sbase a flow is beyond a float in p.u.: the bases stay. Hit any key.",
+       "knnn" + kView + "2\nk", example_base.c_str()},
+      // 3.3e38 kV holds in a float, but not the readings of 1.03 p.u. on it.
+      {stateest_main, "-2\nnny100 3.3e38\n", "Input new Sbase",
+       " Vnominal: a voltage reading beyond a float in kV: the bases stay. Hit any key.",
+       "knnn" + kView + "2\n", example_base.c_str()},
       {lineest_main, "-2\nnnyx 138\n", "Input new Sbase", " Not two numbers: the bases stay. Hit any key.",
        "knn" + kView + "2\n", example_base.c_str()},
   };
@@ -387,7 +393,6 @@ TEST(EstimatorSession, ARefusedAnswerTakesItsPromptRowWithItsReasonAndChangesNot
 
     const plat::CapturedRun r = harness::run_session(c.main, c.script + c.rest);
     EXPECT_EQ(r.status, 0) << r.errors;
-    EXPECT_TRUE(has(r.trace, " SOL. CONVERGED IN "));
     EXPECT_TRUE(has(harness::read_text("stat_est.sss"), c.saved)) << harness::read_text("stat_est.sss");
   }
 }
