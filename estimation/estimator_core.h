@@ -85,10 +85,9 @@ std::vector<StateVector> null_space(const double (*A)[kMaxStates + 1], const int
 // measurement m.
 bool injection_determined(const Snapshot& snap, const Estimator& e, int s);
 bool measurement_determined(const Snapshot& snap, const Estimator& e, int m);
-// The states of est.null_space as a list, and a line in the report and the trace for
-// each bus with an undetermined state and for each group of buses whose angles float
-// together.
-void report_undetermined(Estimator& e, BusNames& names, plat::TextFile& report);
+// A line in the report and on the trace for each bus with a state that e.null_space
+// moves, and for each group of buses whose angles float together.
+void report_undetermined(const Estimator& e, BusNames& names, plat::TextFile& report);
 
 // The standard deviation of a residual of weight W whose measurement has d (its
 // diagonal element of H0 G^-1 H0^T): sqrt(1/W - d), or 1000 when there is none

@@ -57,12 +57,6 @@ struct MeasurementTable {
   int T = 0;   // entries with the pseudo-measurements
 };
 
-// A state that the measurements leave undetermined.
-struct UndeterminedState {
-  int position;  // estimation position of the bus
-  bool angle;    // its angle (else its voltage)
-};
-
 enum class EstimateOutcome {
   NotRun,
   NoConvergence,  // 20 passes without convergence, or no usable gain matrix
@@ -86,7 +80,6 @@ struct Estimator {
   // gain matrix over the positions of XSTATE (V, then theta; the reference's are 0), each
   // scaled to a largest component of 1.
   std::vector<StateVector> null_space;
-  std::vector<UndeterminedState> undetermined;  // the states the null space moves
   int iterations = 0;
   EstimateOutcome outcome = EstimateOutcome::NotRun;
 

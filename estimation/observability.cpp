@@ -71,16 +71,13 @@ bool measurement_determined(const Snapshot& snap, const Estimator& e, int m) {
   return injection_determined(snap, e, s);
 }
 
-void report_undetermined(Estimator& e, BusNames& names, plat::TextFile& report) {
+void report_undetermined(const Estimator& e, BusNames& names, plat::TextFile& report) {
   auto say = [&](const std::string& line) {
     plat::tputs(line);
     report.puts(line);
   };
-  e.undetermined.clear();
   for (int p = 1; p <= e.NBUSES; ++p) {
     const bool V = !e.V_determined(p), theta = !e.theta_determined(p);
-    if (V) e.undetermined.push_back({p, false});
-    if (theta) e.undetermined.push_back({p, true});
     if (!V && !theta) continue;
     say(plat::format("The measurements do not determine the %s of bus %s: its estimate is not determined\n",
                      V && theta ? "voltage and angle"
@@ -88,15 +85,23 @@ void report_undetermined(Estimator& e, BusNames& names, plat::TextFile& report) 
                                 : "angle",
                      names(e.BUSLIST[p]).c_str()));
   }
-  // A null vector that moves several angles alike: the buses float together.
+  // A null vector that moves several angles alike and no voltage: those buses float
+  // together, their angles fixed against each other but not against the reference.
+  const int NB = e.NBUSES;
   for (const StateVector& N : e.null_space) {
     std::string group;
-    int members = 0;
-    for (int p = 1; p < e.NBUSES; ++p)
-      if (Estimator::moves(N[e.NBUSES + p])) group += (members++ == 0 ? "" : ", ") + names(e.BUSLIST[p]);
-    if (members >= 2)
+    int members = 0, first = 0;
+    bool alike = true;
+    for (int p = 1; p < NB; ++p) {
+      alike = alike && !Estimator::moves(N[p]);
+      if (!Estimator::moves(N[NB + p])) continue;
+      if (members++ == 0) first = p;
+      alike = alike && !Estimator::moves(N[NB + p] - N[NB + first]);
+      group += (members == 1 ? "" : ", ") + names(e.BUSLIST[p]);
+    }
+    if (alike && members >= 2)
       say(plat::format("The angles of buses %s float together against the reference bus %s\n", group.c_str(),
-                       names(e.BUSLIST[e.NBUSES]).c_str()));
+                       names(e.BUSLIST[NB]).c_str()));
   }
 }
 
