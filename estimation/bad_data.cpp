@@ -104,9 +104,8 @@ void bus_summary(Tester& t) {
   const int NB = e.NBUSES;
   for (int i = 1; i <= NB; ++i) {
     const std::string name = t.names(e.BUSLIST[i]);
-    f.printf(
-        " %10s %s %s\n", name.c_str(), estimate_text(e.V_determined(i), "%7.4f", e.XSTATE[i]).c_str(),
-        estimate_text(e.theta_determined(i), "%7.4f", e.XSTATE[NB + i] * 180.0f / CommonData::pi).c_str());
+    f.printf(" %10s %s %s\n", name.c_str(), estimate_text(e.V_determined(i), 4, e.XSTATE[i]).c_str(),
+             estimate_text(e.theta_determined(i), 4, e.XSTATE[NB + i] * 180.0f / CommonData::pi).c_str());
     for (int m = 1; m <= tab.NINJ; ++m) {
       if (tab.MB[m] != i) continue;
       const char* quantity = tab.MT[m] == kRealPower       ? "MW p.u.     "
@@ -128,7 +127,7 @@ void line_flow_summary(Tester& t) {
     f.puts("\n");
     f.puts("\n");
     f.printf("           #%3d  %s  V= %s p.u.\n", e.BUSLIST[i], name.c_str(),
-             estimate_text(e.V_determined(i), "%7.3f", e.XSTATE[i]).c_str());
+             estimate_text(e.V_determined(i), 3, e.XSTATE[i]).c_str());
     f.puts("                            MEAS.   NORM.      Zhat\n");
     f.puts("  FROM          TO   (pU)           ERR.\n");
     for (int m = tab.NINJ + 1; m <= tab.NM; ++m) {

@@ -120,7 +120,7 @@ void save_estimate(const Snapshot& s, const Estimator& est) {
   // An estimate that rests on an undetermined state is written as a word, which the
   // readers of the case never reach.
   auto values = [](bool known, double a, double b) {
-    return known ? estimate_text(true, "%7.4f", a) + " " + estimate_text(true, "%7.4f", b) : "undetermined";
+    return known ? plat::format("%7.4f %7.4f", a, b) : "undetermined";
   };
   plat::save_case_file("stat_est.sss", [&](plat::TextFile& f) {
     f.printf("%3d %3d\n", s.Liin, s.Trin);
@@ -156,14 +156,13 @@ void save_estimate(const Snapshot& s, const Estimator& est) {
     for (int p = 1; p <= est.NBUSES; ++p) {
       const int bus = est.BUSLIST[p];
       const bool known = flows.bus_known[bus];
-      f.printf(" %s V= %s kV, angle = %s deg Pin= %s Qin = %s\n", s.busname[bus].c_str(),
-               estimate_text(est.V_determined(p), "%7.4f", static_cast<double>(est.XSTATE[p]) * s.Vnominal)
-                   .c_str(),
-               estimate_text(est.theta_determined(p), "%7.5f",
-                             est.XSTATE[est.NBUSES + p] * loadflow::kDegreesPerRadian)
-                   .c_str(),
-               estimate_text(known, "%7.4f", flows.P[bus] * S).c_str(),
-               estimate_text(known, "%7.4f", flows.Q[bus] * S).c_str());
+      f.printf(
+          " %s V= %s kV, angle = %s deg Pin= %s Qin = %s\n", s.busname[bus].c_str(),
+          estimate_text(est.V_determined(p), 4, static_cast<double>(est.XSTATE[p]) * s.Vnominal).c_str(),
+          estimate_text(est.theta_determined(p), 5, est.XSTATE[est.NBUSES + p] * loadflow::kDegreesPerRadian)
+              .c_str(),
+          estimate_text(known, 4, flows.P[bus] * S).c_str(),
+          estimate_text(known, 4, flows.Q[bus] * S).c_str());
     }
   });
 }

@@ -145,8 +145,8 @@ const EstimatorForm& estimator_form(Variant v) {
   return v == Variant::lineest ? kLineEst : kStateEst;
 }
 
-std::string estimate_text(bool determined, const char* format, double v) {
-  return determined ? plat::format(format, v) : "undetermined";
+std::string estimate_text(bool determined, int decimals, double v) {
+  return determined ? plat::format("%7.*f", decimals, v) : "undetermined";
 }
 
 bool per_unit_within_float(const Snapshot& s, double Sbase) {

@@ -35,9 +35,9 @@ void estimate(const Snapshot& s, Estimator& est, const SetWeights& setweights = 
 // then runs nothing.
 std::string estimate_refusal(const Snapshot& s);
 
-// A value of the estimate in a format of its report or its save ("%7.4f"), or the word
-// "undetermined" when the measurements do not determine it.
-std::string estimate_text(bool determined, const char* format, double v);
+// A value of the estimate as its report or its save writes it ("%7.4f" for 4 decimals),
+// or the word "undetermined" when the measurements do not determine it.
+std::string estimate_text(bool determined, int decimals, double v);
 
 // True when every measured flow and injection of the snapshot, divided by the base
 // power Sbase (VA), is a per-unit value within the float limit.
