@@ -3,17 +3,12 @@
 // save), side by side with a bare C++ process started the same way. The counters give
 // both median times in microseconds and their ratio.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench/process_timing.h"
 #include "loadflow/case_file.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -50,38 +45,9 @@ void write_fourteen_bus_case(const std::string& path) {
   f.close();
 }
 
-// Runs exe in dir with stdin from input and the output discarded; the wall time in us.
-double run_process(const std::string& exe, const std::string& dir, const std::string& input) {
-  const auto start = std::chrono::steady_clock::now();
-  pid_t pid = fork();
-  if (pid == 0) {
-    int in = open(input.c_str(), O_RDONLY);
-    int null = open("/dev/null", O_WRONLY);
-    if (in < 0 || null < 0 || chdir(dir.c_str()) != 0) _exit(126);
-    dup2(in, 0);
-    dup2(null, 1);
-    dup2(null, 2);
-    execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  const auto end = std::chrono::steady_clock::now();
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-  return std::chrono::duration<double, std::micro>(end - start).count();
-}
-
-double median(std::vector<double> v) {
-  std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
-  return v[v.size() / 2];
-}
-
 void BM_PflowSessionOverBareProcess(benchmark::State& state) {
-  // In memory where the machine has it: the time a disk takes to flush the saved files
-  // is the disk's, not the session's.
-  const fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-  std::string dir = (base / "pflow-process-bench-XXXXXX").string();
-  if (!mkdtemp(dir.data())) {
+  const std::string dir = bench::memory_folder("pflow-process-bench");
+  if (dir.empty()) {
     state.SkipWithError("no temporary folder");
     return;
   }
@@ -92,25 +58,9 @@ void BM_PflowSessionOverBareProcess(benchmark::State& state) {
     if (f.open(script, plat::TextFile::Replace)) f.puts("-2\nnn" + std::string(14, 'k') + "2\n");
     f.close();
   }
-  const std::string pflow = std::string(SUITE_BIN_DIR) + "/pflow", bare = SUITE_BARE_PROCESS;
-  std::vector<double> session_us, bare_us;
-  for (auto _ : state) {
+  bench::time_over_bare_process(state, std::string(SUITE_BIN_DIR) + "/pflow", dir, script, [&] {
     fs::copy_file(case_path, dir + "/p_flow.sss", fs::copy_options::overwrite_existing);
-    const double s = run_process(pflow, dir, script), b = run_process(bare, dir, script);
-    if (s < 0 || b < 0) {
-      state.SkipWithError("a process failed");
-      break;
-    }
-    session_us.push_back(s);
-    bare_us.push_back(b);
-  }
-  // Medians: a machine shared with other work adds the odd slow start to either side.
-  if (!session_us.empty()) {
-    const double s = median(session_us), b = median(bare_us);
-    state.counters["session_us"] = s;
-    state.counters["bare_us"] = b;
-    state.counters["ratio"] = s / b;
-  }
+  });
   fs::remove_all(dir);
 }
 BENCHMARK(BM_PflowSessionOverBareProcess)->Unit(benchmark::kMicrosecond)->UseRealTime();

@@ -6,6 +6,9 @@
 // and the measurement is bad when |r_m| / sigma_m exceeds STEST. A variance that comes
 // out not positive (d >= 1, or a weight above 1/d) leaves the test without a standard
 // deviation: it then takes 1000, so only a gross residual tests bad.
+//
+// A state the measurements leave undetermined is written as such, and so is every
+// estimate that rests on one; its measurement is not tested.
 #include <cmath>
 
 #include "estimation/estimator_core.h"
@@ -23,8 +26,10 @@ struct Tester {
   const Snapshot& snap;
   Estimator& e;
   float STEST;
+  BusNames& names;
   plat::TextFile& report;
   Worst worst;
+  int untested = 0;
 
   // d of measurement m: its flat-start row in the reduced order, through Info.
   double diagonal(int m) {
@@ -72,6 +77,19 @@ struct Tester {
     }
     return error;
   }
+
+  // The measured value, the normalized error and the estimate of measurement m as its row
+  // shows them ("%7.4f %7.4f    %7.4f"); one that rests on an undetermined state is not
+  // tested.
+  std::string row_values(int m) {
+    const MeasurementTable& tab = e.tab;
+    if (tab.open[m]) {
+      ++untested;
+      return plat::format("%7.4f undetermined (not tested)", tab.ZM[m]);
+    }
+    const float error = test(m);
+    return plat::format("%7.4f %7.4f    %7.4f", tab.ZM[m], error, tab.hX[m]);
+  }
 };
 
 void bus_summary(Tester& t) {
@@ -85,16 +103,15 @@ void bus_summary(Tester& t) {
   f.puts("           (pu)          deg.        (pu)     ERR.\n");
   const int NB = e.NBUSES;
   for (int i = 1; i <= NB; ++i) {
-    const std::string name = busname_of(e.BUSLIST[i]);
-    f.printf(" %10s %7.4f %7.4f\n", name.c_str(), e.XSTATE[i], e.XSTATE[NB + i] * 180.0f / CommonData::pi);
+    const std::string name = t.names(e.BUSLIST[i]);
+    f.printf(" %10s %s %s\n", name.c_str(), estimate_text(e.V_determined(i), 4, e.XSTATE[i]).c_str(),
+             estimate_text(e.theta_determined(i), 4, e.XSTATE[NB + i] * 180.0f / CommonData::pi).c_str());
     for (int m = 1; m <= tab.NINJ; ++m) {
       if (tab.MB[m] != i) continue;
-      const float error = t.test(m);
-      const char* row =
-          tab.MT[m] == kRealPower       ? "                         MW p.u.     %7.4f %7.4f    %7.4f\n"
-          : tab.MT[m] == kReactivePower ? "                         MVAR p.u.   %7.4f %7.4f    %7.4f\n"
-                                        : "                         Voltage p.u.%7.4f %7.4f    %7.4f\n";
-      f.printf(row, tab.ZM[m], error, tab.hX[m]);
+      const char* quantity = tab.MT[m] == kRealPower       ? "MW p.u.     "
+                             : tab.MT[m] == kReactivePower ? "MVAR p.u.   "
+                                                           : "Voltage p.u.";
+      f.printf("                         %s%s\n", quantity, t.row_values(m).c_str());
     }
   }
 }
@@ -106,20 +123,18 @@ void line_flow_summary(Tester& t) {
   f.puts("******************************* LINE FLOW SUMMARY");
   f.puts(" **************************\n");
   for (int i = 1; i <= e.NBUSES; ++i) {
-    const std::string name = busname_of(e.BUSLIST[i]);
+    const std::string name = t.names(e.BUSLIST[i]);
     f.puts("\n");
     f.puts("\n");
-    f.printf("           #%3d  %s  V= %7.3f p.u.\n", e.BUSLIST[i], name.c_str(), e.XSTATE[i]);
+    f.printf("           #%3d  %s  V= %s p.u.\n", e.BUSLIST[i], name.c_str(),
+             estimate_text(e.V_determined(i), 3, e.XSTATE[i]).c_str());
     f.puts("                            MEAS.   NORM.      Zhat\n");
     f.puts("  FROM          TO   (pU)           ERR.\n");
     for (int m = tab.NINJ + 1; m <= tab.NM; ++m) {
       if (tab.MB[m] != i) continue;
-      const std::string other = busname_of(e.BUSLIST[tab.ME[m]]);
-      const float error = t.test(m);
-      const char* row = tab.MT[m] == kRealPower       ? "%8s %10s  MW    %7.4f %7.4f    %7.4f\n"
-                        : tab.MT[m] == kReactivePower ? "%8s %10s  MVAR  %7.4f %7.4f    %7.4f\n"
-                                                      : "%8s %10s  V     %7.4f %7.4f    %7.4f\n";
-      f.printf(row, name.c_str(), other.c_str(), tab.ZM[m], error, tab.hX[m]);
+      const std::string other = t.names(e.BUSLIST[tab.ME[m]]);
+      const char* quantity = tab.MT[m] == kRealPower ? "MW  " : tab.MT[m] == kReactivePower ? "MVAR" : "V   ";
+      f.printf("%8s %10s  %s  %s\n", name.c_str(), other.c_str(), quantity, t.row_values(m).c_str());
     }
   }
 }
@@ -134,10 +149,14 @@ float standard_deviation(float W, float d, bool& usable) {
   return usable ? std::sqrt(variance) : 1000.0f;
 }
 
-void bad_data_report(const Snapshot& snap, Estimator& e, float STEST, plat::TextFile& report) {
-  Tester t{snap, e, STEST, report, {}};
+void bad_data_report(const Snapshot& snap, Estimator& e, float STEST, BusNames& names,
+                     plat::TextFile& report) {
+  Tester t{snap, e, STEST, names, report, {}};
   bus_summary(t);
   line_flow_summary(t);
+  if (t.untested > 0)
+    report.printf("%3d measurements rest on undetermined states: left out of the bad-data test\n",
+                  t.untested);
   if (t.worst.m != 0) {
     e.SAV_BAD[1] = t.worst.m;
     report.printf("Worst Residual %7.4f Detected at Measurement  %3d\n", t.worst.error, t.worst.m);

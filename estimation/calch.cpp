@@ -85,7 +85,7 @@ EstimatedFlows estimated_flows(const Snapshot& snap, const Estimator& e) {
     const int fp = e.position_of(snap.MP1[l]), tp = e.position_of(snap.MQ1[l]);
     if (fp == 0 || tp == 0) continue;
     series_admittance(snap.Rpu[l], snap.Xpu[l], model.GG[l], model.BB[l]);
-    out.line_known[l] = true;
+    out.line_known[l] = e.term_determined(fp, tp);
     const LineTerm from{l, fp, tp, kFromEnd}, to{l, tp, fp, kToEnd};
     out.Pin[l] = static_cast<float>(term_p(snap, model, e.XSTATE, from));
     out.Qin[l] = static_cast<float>(term_q(snap, model, e.XSTATE, from));
@@ -94,7 +94,7 @@ EstimatedFlows estimated_flows(const Snapshot& snap, const Estimator& e) {
   }
   for (int s = 1; s <= e.NBUSES; ++s) {
     const int bus = e.BUSLIST[s];
-    out.bus_known[bus] = true;
+    out.bus_known[bus] = injection_determined(snap, e, s);
     out.P[bus] = static_cast<float>(injection(snap, e, e.XSTATE, s, false));
     out.Q[bus] = static_cast<float>(injection(snap, e, e.XSTATE, s, true));
   }

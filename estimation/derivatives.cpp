@@ -50,6 +50,7 @@ void calcgrad(const Snapshot& snap, const Estimator& e, StateVector& g) {
   double sum[kMaxStates + 1] = {};
   StateVector row;
   for (int m = 1; m <= tab.NM; ++m) {
+    if (tab.open[m]) continue;  // out of the fit
     const double err = (static_cast<double>(tab.hX[m]) - tab.ZM[m]) * tab.W[m];
     calcgrad1(snap, e, row, m);
     for (int i = 1; i <= NNS; ++i) sum[i] += err * row[i];

@@ -15,9 +15,14 @@ void estdriver(Snapshot& s, Estimator& est);
 // changed at will.
 void setweights(MeasurementTable& m, int NM);
 
+// Whether the last run gave an estimate (converged, with or without bad data).
+bool has_estimate(const Estimator& est);
+
 // Writes stat_est.sss: the snapshot as a network case with the estimated line-end
 // voltages, then the estimated flows of every line and the state and injection of every
-// bus. A file that cannot be written ends the program with its message.
+// bus, each undetermined one in words. After a run without an estimate only the case
+// is written, with the measured voltages. A file that cannot be written ends the
+// program with its message.
 void save_estimate(const Snapshot& s, const Estimator& est);
 
 }  // namespace estimation

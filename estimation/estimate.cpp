@@ -17,12 +17,13 @@ namespace {
 constexpr int kMaxPasses = 20;
 constexpr float EPS = 2.0e-6f;
 
-// Residuals of every entry and J, the pseudo-measurements included.
+// Residuals of every entry and J over the entries in the fit, the pseudo-measurements
+// included.
 double criterion(MeasurementTable& m) {
   double J = 0.0;
   for (int k = 1; k <= m.T; ++k) {
     m.residual[k] = m.hX[k] - m.ZM[k];
-    J += static_cast<double>(m.residual[k]) * m.residual[k] * m.W[k];
+    if (!m.open[k]) J += static_cast<double>(m.residual[k]) * m.residual[k] * m.W[k];
   }
   return J;
 }
@@ -34,6 +35,11 @@ void converged_trace(const MeasurementTable& m, int k, float maxdx) {
   plat::tprintf("     Est-meas     est    meas   R\n");
   double sum = 0.0;
   for (int i = 1; i <= m.NM; ++i) {
+    if (m.open[i]) {
+      // Its estimate rests on a state held where it started.
+      plat::tprintf(" %3d  undetermined %7.4f %7.4f\n", i, m.ZM[i], m.W[i]);
+      continue;
+    }
     plat::tprintf(" %3d  %7.4f %7.4f %7.4f %7.4f\n", i, m.residual[i], m.hX[i], m.ZM[i], m.W[i]);
     sum += static_cast<double>(m.residual[i]) * m.residual[i];
   }
@@ -46,7 +52,8 @@ void flat_start(const Snapshot& snap, Estimator& e) {
 }
 
 // The passes; true when they converged.
-bool iterate(const Snapshot& snap, Estimator& e, const EstimatorForm& form, plat::TextFile& report) {
+bool iterate(const Snapshot& snap, Estimator& e, const EstimatorForm& form, BusNames& names,
+             plat::TextFile& report) {
   MeasurementTable& m = e.tab;
   const int NB = e.NBUSES, n = e.reduced();
   double Jprev = 1.0e4;
@@ -77,7 +84,7 @@ bool iterate(const Snapshot& snap, Estimator& e, const EstimatorForm& form, plat
     if (k == 1) {
       e.ELIM[1] = NB;
       plat::tprintf("Call the info subroutine\n");
-      const bool inverted = info(snap, e, form, report);
+      const bool inverted = info(snap, e, form, names, report);
       plat::tprintf("Return from the info subroutine\n");
       if (!inverted) {
         plat::tprintf("The gain matrix cannot be inverted: no estimate\n");
@@ -137,12 +144,23 @@ const EstimatorForm& estimator_form(Variant v) {
   return v == Variant::lineest ? kLineEst : kStateEst;
 }
 
+std::string estimate_text(bool determined, int decimals, double v) {
+  return determined ? plat::format("%7.*f", decimals, v) : "undetermined";
+}
+
 bool per_unit_within_float(const Snapshot& s, double Sbase) {
   auto fits = [&](float W) { return plat::within_float_limit(W / Sbase); };
   for (int b = 1; b <= s.NBUSES; ++b)
     if (!fits(s.PBUS[b]) || !fits(s.QBUS[b])) return false;
   for (int l = 1; l <= s.Liin; ++l)
     if (!fits(s.Pin[l]) || !fits(s.Qin[l]) || !fits(s.Pout[l]) || !fits(s.Qout[l])) return false;
+  return true;
+}
+
+bool readings_within_float(const Snapshot& s, double Vnominal) {
+  auto fits = [&](float pu) { return plat::within_float_limit(pu * Vnominal); };
+  for (int l = 1; l <= s.Liin; ++l)
+    if (!fits(s.Vfrom[l]) || !fits(s.Vto[l])) return false;
   return true;
 }
 
@@ -182,8 +200,9 @@ void estimate(const Snapshot& snap, Estimator& e, const SetWeights& setweights) 
   plat::tprintf(" Last bus read in voltage = %7.5f \n", snap.V_REF);
   flat_start(snap, e);
 
-  if (iterate(snap, e, estimator_form(snap.variant), report)) {
-    bad_data_report(snap, e, snap.STEST, report);
+  BusNames names;  // busname.dat read once for the whole report
+  if (iterate(snap, e, estimator_form(snap.variant), names, report)) {
+    bad_data_report(snap, e, snap.STEST, names, report);
   } else {
     e.outcome = EstimateOutcome::NoConvergence;
     plat::tprintf(" NO CONV S.E. \n");

@@ -35,13 +35,22 @@ void estimate(const Snapshot& s, Estimator& est, const SetWeights& setweights = 
 // then runs nothing.
 std::string estimate_refusal(const Snapshot& s);
 
+// A value of the estimate as its report or its save writes it ("%7.4f" for 4 decimals),
+// or the word "undetermined" when the measurements do not determine it.
+std::string estimate_text(bool determined, int decimals, double v);
+
 // True when every measured flow and injection of the snapshot, divided by the base
 // power Sbase (VA), is a per-unit value within the float limit.
 bool per_unit_within_float(const Snapshot& s, double Sbase);
 
+// True when every voltage reading of the snapshot (p.u.) holds in kV on Vnominal
+// within the float limit, as the line records of a saved case hold it.
+bool readings_within_float(const Snapshot& s, double Vnominal);
+
 // The flows and injections of the estimated state, p.u. (flows into the line at each
 // end), computed with the estimator's line model. A line or bus outside the estimate
-// has known = false and zeros.
+// has known = false and zeros; one whose flows rest on an undetermined state has known =
+// false.
 struct EstimatedFlows {
   plat::Table<bool, CommonData::MAX_L> line_known;
   plat::Table<float, CommonData::MAX_L> Pin, Qin, Pout, Qout;

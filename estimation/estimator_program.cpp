@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "estimation/estdriver.h"
+#include "estimation/snapshot_file.h"
 #include "estimation/snapshot_screen.h"
 #include "estimation/switchslack.h"
 #include "loadflow/clearlineat.h"
@@ -39,6 +40,28 @@ const DialogueForm& dialogue_form(Variant v) {
 
 bool yes(int key) {
   return key == 'y' || key == 'Y';
+}
+
+// A typed answer refused: its reason takes the prompt's row, and a key lets it be read
+// before the dialogue goes on (or the screen is drawn again).
+void refuse_on_row(int row, const std::string& why) {
+  clearlineat(1, row);
+  plat::cprintf(" %s Hit any key.", why.c_str());
+  plat::getch();
+}
+
+// Why the snapshot reader would refuse these bases (Sbase in VA, Vnominal in kV) at its
+// next start, as it says it ("Sbase: must be at least 0.01 VA"); empty when it takes them.
+std::string base_refusal(float Sbase, float Vnominal) {
+  plat::FieldReader in("", kSnapshotFile);
+  try {
+    check_bases(in, loadflow::BaseRecord{0, 0, Vnominal, Sbase});
+  } catch (const plat::FileFormatError& e) {
+    const std::string what = e.what(), record = "base record: ";
+    const std::size_t at = what.find(record);
+    return at == std::string::npos ? what : what.substr(at + record.size());
+  }
+  return "";
 }
 
 struct Dialogue {
@@ -77,29 +100,26 @@ void Dialogue::change_line(int n) {
   plat::cprintf("\r\n Change (c) or delete (d) line  %2d flows?  enter c/d : ", n);
   const int key = plat::getch();
   if (key == 'c' || key == 'C') {
-    // Held in W and var: a flow whose W form a float cannot hold is not stored.
-    auto read_end = [&](const char* end, const Name15& bus, float& Pw, float& Qw) {
-      float P = 0, Q = 0;
+    // Held in W and var: a flow whose W form a float cannot hold is not stored. A typed
+    // flow is measured, exactly 0 means not measured, as in the reading.
+    auto read_end = [&](const char* end, End e, const Name15& bus, float& Pw, float& Qw) {
+      double P = 0, Q = 0;  // a value beyond a float still reads, to be refused for what it is
       plat::cprintf("\r\nEnter MW, MVAR %s bus %s , then return: ", end, bus.c_str());
-      plat::scan("%f %f", P, Q);
-      if (plat::within_float_limit(P * 1e6) && plat::within_float_limit(Q * 1e6)) {
-        Pw = P * 1e6f;
-        Qw = Q * 1e6f;
+      const int prompt_row = plat::wherey();
+      if (plat::scan("%f %f", P, Q) != 2) {
+        refuse_on_row(prompt_row, plat::format("Not two numbers: the flows at %s stay.", bus.c_str()));
+      } else if (!plat::within_float_limit(P * 1e6) || !plat::within_float_limit(Q * 1e6)) {
+        refuse_on_row(prompt_row, plat::format("A flow beyond %.1e MW: the flows at %s stay.",
+                                               plat::kFloatLimit / 1e6, bus.c_str()));
       } else {
-        plat::cprintf("\r\n A flow beyond %.1e MW cannot be held: the flows at %s stay.",
-                      plat::kFloatLimit / 1e6, bus.c_str());
+        Pw = static_cast<float>(P * 1e6);
+        Qw = static_cast<float>(Q * 1e6);
+        s.MSTAT[line_status(n, e, MeasP)] = Pw == 0 ? kExcluded : kAvailable;
+        s.MSTAT[line_status(n, e, MeasQ)] = Qw == 0 ? kExcluded : kAvailable;
       }
     };
-    read_end("from", s.busname[s.MP1[n]], s.Pin[n], s.Qin[n]);
-    read_end("to", s.busname[s.MQ1[n]], s.Pout[n], s.Qout[n]);
-    // As in the reading: a typed flow is measured, exactly 0 means not measured.
-    auto status = [&](float v, End e, Quantity q) {
-      s.MSTAT[line_status(n, e, q)] = v == 0 ? kExcluded : kAvailable;
-    };
-    status(s.Pin[n], FromEnd, MeasP);
-    status(s.Qin[n], FromEnd, MeasQ);
-    status(s.Pout[n], ToEnd, MeasP);
-    status(s.Qout[n], ToEnd, MeasQ);
+    read_end("from", FromEnd, s.busname[s.MP1[n]], s.Pin[n], s.Qin[n]);
+    read_end("to", ToEnd, s.busname[s.MQ1[n]], s.Pout[n], s.Qout[n]);
   } else if (key == 'd' || key == 'D') {
     plat::cputs("\r\n For observability, there must be an injection at either end of the line.");
     plat::cputs("\r\n If this is not the case, start over. Enter anything to continue. ");
@@ -158,18 +178,27 @@ void Dialogue::setup() {
   plat::cputs("\r\n Do you want to change either Sbase or Vnominal?(Y/N):");
   if (yes(plat::getch())) {
     plat::cputs("\r\n Input new Sbase (MW)  space Vnominal (kV):");
-    float mw = 0, kv = 0;
-    const int got = plat::scan("%f %f", mw, kv);
-    if (got == 2 && mw > 0 && kv > 0 && plat::within_float_limit(mw * 1e6) && plat::within_float_limit(kv) &&
-        !per_unit_within_float(s, mw * 1e6)) {
-      plat::cputs("\r\n On that Sbase a flow is beyond a float in p.u.: the bases stay as they were.");
-    } else if (got == 2 && mw > 0 && kv > 0 && plat::within_float_limit(mw * 1e6) &&
-               plat::within_float_limit(kv)) {
-      s.Sbase = mw * 1e6f;
-      s.Vnominal = s.Vbase = kv;
-      s.BSMW = s.Sbase / 1e6f;
+    const int prompt_row = plat::wherey();
+    double mw = 0, kv = 0;
+    // What the snapshot reader, the estimator and a saved case could not take back.
+    const std::string why = [&]() -> std::string {
+      if (plat::scan("%f %f", mw, kv) != 2) return "Not two numbers";
+      if (!plat::within_float_limit(mw * 1e6))
+        return plat::format("Sbase: %g MW is beyond a float in VA", mw);
+      if (!plat::within_float_limit(kv)) return plat::format("Vnominal: %g kV is beyond a float", kv);
+      if (std::string refused = base_refusal(static_cast<float>(mw * 1e6), static_cast<float>(kv));
+          !refused.empty())
+        return refused;
+      if (!per_unit_within_float(s, mw * 1e6)) return "On that Sbase a flow is beyond a float in p.u.";
+      if (!readings_within_float(s, kv)) return "Vnominal: a voltage reading beyond a float in kV";
+      return "";
+    }();
+    if (!why.empty()) {
+      refuse_on_row(prompt_row, why + ": the bases stay.");
     } else {
-      plat::cputs("\r\n Sbase and Vnominal must both be above 0: the bases stay as they were.");
+      s.Sbase = static_cast<float>(mw * 1e6);
+      s.Vnominal = s.Vbase = static_cast<float>(kv);
+      s.BSMW = s.Sbase / 1e6f;
     }
   }
 
@@ -216,6 +245,9 @@ void Dialogue::results() {
   plat::cprintf("\r\nStandard deviation for bad data test = %7.4f", s.STEST);
   plat::cputs("\r\nA summary of the State Estimation is the file pwr_sys.est");
   plat::cputs("\r\nEnter anything to see State Estimator results : ");
+  // The prompt stands on the bottom row: one more row down leaves that row empty, so that a
+  // terminal one row short loses an empty row instead of drawing two rows over each other.
+  if (plat::wherey() == plat::Screen::rows) plat::cputs("\n");
   plat::getch();
 }
 
@@ -243,6 +275,13 @@ int Dialogue::view() {
 
 int Dialogue::save_and_end() {
   if (run_before_save) run();
+  if (!has_estimate(*est)) {
+    plat::clrscr();
+    plat::cputs(
+        "No estimate came out of the run: stat_est.sss is saved without estimates.\r\n"
+        "Hit any key to clear this message.");
+    plat::getch();
+  }
   save_estimate(s, *est);
   plat::leave_console();
   return 0;
@@ -285,16 +324,24 @@ void page_report(const std::string& text) {
   plat::cputs("\r\nEach keyboard enter reads a line of PWR_SYS.EST. The results:\r\n");
   plat::getch();
   std::size_t pos = 0;
+  std::string shown;  // one screen line, written at once: the same text as char by char
   for (int line = 1; line <= 200; ++line) {
+    shown.clear();
+    bool end = false;
     for (int c = 1; c <= 100; ++c) {
       const char ch = pos < text.size() ? text[pos++] : ' ';
-      plat::cprintf("%c", ch);
-      if (ch == '$') return;
+      shown += ch;
+      if (ch == '$') {
+        end = true;
+        break;
+      }
       if (ch == '\n') {
-        plat::cputs("\r");
+        shown += '\r';
         break;
       }
     }
+    plat::cputs(shown);
+    if (end) return;
     plat::getch();
   }
 }

@@ -114,7 +114,7 @@ void build_measurements(const Snapshot& snap, Estimator& e, float STEST) {
   e.L_sav.fill(0);
   e.GG.fill(0.0f);
   e.BB.fill(0.0f);
-  e.undetermined.clear();
+  e.null_space.clear();
   plat::tprintf("BEGIN STATE ESTIMATION STEST = %7.3f \n", STEST);
   plat::tprintf("Bus inj status = %2d \n", snap.INJSTAT[1]);
   plat::tprintf("\n");

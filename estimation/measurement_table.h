@@ -49,15 +49,12 @@ struct MeasurementTable {
   EntryTable<float> hX;                   // h(X), the estimate at the current state (Zhat)
   EntryTable<float> residual;             // h(X) - ZM
   plat::Table<float, kMaxEntries + 2> W;  // weights, set up to T + 2
+  // The function rests on a state the measurements leave undetermined: the measurement
+  // takes no part in the fit nor in the bad-data test.
+  EntryTable<bool> open;
   int NINJ = 0, NFLOW = 0;
   int NM = 0;  // real measurements: NINJ + NFLOW
   int T = 0;   // entries with the pseudo-measurements
-};
-
-// A reduced state whose gain-matrix row is empty: nothing measures it.
-struct UndeterminedState {
-  int position;  // estimation position of the bus
-  bool angle;    // its angle (else its voltage)
 };
 
 enum class EstimateOutcome {
@@ -79,17 +76,39 @@ struct Estimator {
   int N_EL = 1;
   plat::Table<int, 1> ELIM;
   plat::Table<int, 1> SAV_BAD;  // one bad-data pass
-  std::vector<UndeterminedState> undetermined;
+  // Directions of the state along which no measurement changes: the null space of the
+  // gain matrix over the positions of XSTATE (V, then theta; the reference's are 0), each
+  // scaled to a largest component of 1.
+  std::vector<StateVector> null_space;
   int iterations = 0;
   EstimateOutcome outcome = EstimateOutcome::NotRun;
 
   int NNS() const { return 2 * NBUSES - 1; }
   int reduced() const { return 2 * NBUSES - 2; }
+  // Whether the measurements determine V and theta of position p.
+  bool V_determined(int p) const { return !moved(p); }
+  bool theta_determined(int p) const { return p == NBUSES || !moved(NBUSES + p); }
+  // Whether they determine a line term between positions s and f, a function of V_s, V_f
+  // and theta_s - theta_f: no null direction may move the voltages or the angles apart.
+  bool term_determined(int s, int f) const {
+    for (const StateVector& N : null_space)
+      if (moves(N[s]) || moves(N[f]) || moves(N[NBUSES + s] - N[NBUSES + f])) return false;
+    return true;
+  }
   // Estimation position of a bus number, 0 when the bus is not in the estimate.
   int position_of(int bus) const {
     for (int k = 1; k <= NBUSES; ++k)
       if (BUSLIST[k] == bus) return k;
     return 0;
+  }
+  // A null-vector component that moves its state (the vectors are scaled to at most 1).
+  static bool moves(float x) { return x > 1e-4f || x < -1e-4f; }
+
+ private:
+  bool moved(int i) const {
+    for (const StateVector& N : null_space)
+      if (moves(N[i])) return true;
+    return false;
   }
 };
 

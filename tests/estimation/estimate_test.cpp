@@ -100,6 +100,10 @@ Result run_with(Snapshot snap, const estimation::SetWeights& change) {
   return run(snap, change);
 }
 
+bool has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
 int count(const std::string& text, const std::string& what) {
   int n = 0;
   for (std::size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + what.size())) ++n;
@@ -341,76 +345,185 @@ TEST(Estimate, AStandardDeviationWithoutASquareRootIsAThousand) {
   }
 }
 
-TEST(Estimate, StatesTheMeasurementsLeaveOpenAreNamedHeldAndTheRestEstimated) {
-  // Without injections: deleting the flows of lines 1 and 6 leaves nothing that measures
-  // LNLTAP's angle (lineest, without voltages, nor its voltage); deleting those of lines
-  // 4 and 6 leaves LNLTAP and LNL138 measured only by line 1, so the two angles float
-  // together and the second of them is held (in lineest, with two flows for four
-  // states, its voltage too).
+namespace {
+
+using estimation::MeasP;
+using estimation::MeasQ;
+
+// Snapshot edits as the dialogue makes them.
+void eliminate_injections(Snapshot& s) {
+  for (int e = 1; e <= estimation::kBusStatus; ++e) s.MSTAT[e] = estimation::kExcluded;
+}
+void delete_flows(Snapshot& s, int l) {
+  for (auto end : {estimation::FromEnd, estimation::ToEnd})
+    for (auto q : {MeasP, MeasQ}) s.MSTAT[estimation::line_status(l, end, q)] = estimation::kExcluded;
+}
+
+// The two fields after the bus name in the bus summary of the report.
+std::vector<std::string> bus_row(const std::string& report, const std::string& name) {
+  std::smatch m;
+  const std::regex row("\n +" + name + " +(\\S+) +(\\S+)\n");
+  if (!std::regex_search(report, m, row)) return {};
+  return {m[1], m[2]};
+}
+
+}  // namespace
+
+TEST(Estimate, StatesTheMeasurementsLeaveOpenAreUndeterminedInWordsAndTheRestIsThePowerFlowState) {
   struct Case {
     const char* name;
     Variant v;
-    int deleted[2];
-    const char* lines;      // the one-line reports, in order
-    std::vector<int> open;  // buses (estimation positions) whose state may differ from the solution
+    bool condenser;  // the example with SC on a 0 MW line from LNLTAP; else the example
+    bool no_injections;
+    std::vector<int> deleted;
+    const char* lines;                            // what the report says, in order
+    std::vector<std::string> open_V, open_theta;  // buses whose state is undetermined
+    int open_measurements;                        // those resting on them: out of fit and test
   };
   const Case cases[] = {
-      {"stateest, nothing at LNLTAP",
+      {"lone angle",
        Variant::stateest,
+       true,
+       false,
+       {},
+       "The measurements do not determine the angle of bus SC: its estimate is not determined\n",
+       {},
+       {"SC"},
+       3},  // SC's Q injection and the line's Q at both ends
+      {"lone angle, lineest",
+       Variant::lineest,
+       true,
+       false,
+       {},
+       "The measurements do not determine the voltage and angle of bus SC: its estimate is not determined\n",
+       {"SC"},
+       {"SC"},
+       3},
+      {"floating pair",
+       Variant::stateest,
+       false,
+       true,
+       {4, 6},
+       "The measurements do not determine the angle of bus LNLTAP: its estimate is not determined\n"
+       "The measurements do not determine the angle of bus LNL138: its estimate is not determined\n"
+       "The angles of buses LNLTAP, LNL138 float together against the reference bus MAR138\n",
+       {},
+       {"LNLTAP", "LNL138"},
+       0},
+      {"floating pair, lineest",
+       Variant::lineest,
+       false,
+       true,
+       {4, 6},
+       "The measurements do not determine the voltage and angle of bus LNLTAP: its estimate is not "
+       "determined\n"
+       "The measurements do not determine the voltage and angle of bus LNL138: its estimate is not "
+       "determined\n",
+       {"LNLTAP", "LNL138"},
+       {"LNLTAP", "LNL138"},
+       4},  // line 1's flows rest on the voltages
+      {"nothing at LNLTAP but its voltages",
+       Variant::stateest,
+       false,
+       true,
        {1, 6},
        "The measurements do not determine the angle of bus LNLTAP: its estimate is not determined\n",
-       {1}},
-      {"lineest, nothing at LNLTAP",
+       {},
+       {"LNLTAP"},
+       0},
+      {"nothing at LNLTAP, lineest",
        Variant::lineest,
+       false,
+       true,
        {1, 6},
        "The measurements do not determine the voltage and angle of bus LNLTAP: its estimate is not "
        "determined\n",
-       {1}},
-      {"stateest, island of two buses",
-       Variant::stateest,
-       {4, 6},
-       "The measurements do not determine the angle of bus LNL138: its estimate is not determined\n",
-       {1, 2}},
-      {"lineest, island of two buses",
-       Variant::lineest,
-       {4, 6},
-       "The measurements do not determine the voltage and angle of bus LNL138: its estimate is not "
-       "determined\n",
-       {1, 2}},
+       {"LNLTAP"},
+       {"LNLTAP"},
+       0},
   };
-  const fixture::Solved solved = fixture::solved_example();
+  harness::TempDir solving;  // the engine writes its trace file
+  const fixture::Solved example = fixture::solved_example(),
+                        condenser = fixture::solved_example_with_condenser();
+  ASSERT_TRUE(example.converged && condenser.converged);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     harness::TempDir dir;
+    const fixture::Solved& solved = c.condenser ? condenser : example;
     Snapshot snap = fixture::snapshot_of(solved, c.v);
-    for (int e = 1; e <= estimation::kBusStatus; ++e) snap.MSTAT[e] = estimation::kExcluded;
-    for (int l : c.deleted)
-      for (auto end : {estimation::FromEnd, estimation::ToEnd})
-        for (auto q : {estimation::MeasP, estimation::MeasQ})
-          snap.MSTAT[estimation::line_status(l, end, q)] = estimation::kExcluded;
+    if (c.no_injections) eliminate_injections(snap);
+    for (int l : c.deleted) delete_flows(snap, l);
     Result r = run(snap);
     const Estimator& e = *r.e;
     std::string named;
-    for (std::size_t p = r.report.find("The measurements"); p != std::string::npos;
-         p = r.report.find("The measurements", p + 1))
-      named += r.report.substr(p, r.report.find('\n', p) + 1 - p);
+    for (std::size_t p = 0; p < r.report.size(); p = r.report.find('\n', p) + 1) {
+      const std::string line = r.report.substr(p, r.report.find('\n', p) + 1 - p);
+      if (line.starts_with("The measurements") || line.starts_with("The angles")) named += line;
+    }
     EXPECT_EQ(named, c.lines);
-    EXPECT_EQ(count(r.trace, c.lines), 1);
+    EXPECT_TRUE(has(r.trace, c.lines));
+    EXPECT_EQ(e.outcome, EstimateOutcome::Converged);
+    EXPECT_EQ(r.report.find("BAD DATA"), std::string::npos);
     for (const std::string* text : {&r.trace, &r.report})
       EXPECT_FALSE(std::regex_search(*text, std::regex("\\b(nan|inf)\\b")));
-    // The held states stay at the flat start; every other bus gets the power-flow state.
-    EXPECT_EQ(e.outcome, EstimateOutcome::Converged);
-    if (e.outcome != EstimateOutcome::Converged) continue;
-    for (const estimation::UndeterminedState& u : e.undetermined)
-      EXPECT_EQ(e.XSTATE[u.angle ? e.NBUSES + u.position : u.position], u.angle ? 0.0f : snap.V_REF);
+
+    auto listed = [](const std::vector<std::string>& v, const std::string& name) {
+      return std::find(v.begin(), v.end(), name) != v.end();
+    };
+    // Each state: undetermined in words, or the power-flow state.
     for (int k = 1; k <= e.NBUSES; ++k) {
-      if (std::find(c.open.begin(), c.open.end(), k) != c.open.end()) continue;
+      const std::string name = snap.busname[e.BUSLIST[k]].str();
+      SCOPED_TRACE(name);
+      const bool V_open = listed(c.open_V, name), theta_open = listed(c.open_theta, name);
+      EXPECT_EQ(e.V_determined(k), !V_open);
+      EXPECT_EQ(e.theta_determined(k), !theta_open);
+      const std::vector<std::string> row = bus_row(r.report, name);
+      ASSERT_EQ(row.size(), 2u);
+      EXPECT_EQ(row[0] == "undetermined", V_open);
+      EXPECT_EQ(row[1] == "undetermined", theta_open);
       const int b = fixture::engine_bus(solved, snap, e.BUSLIST[k]);
-      EXPECT_NEAR(e.XSTATE[k], solved.c.VMAG[b], 2e-6) << k;
-      EXPECT_NEAR(e.XSTATE[e.NBUSES + k], solved.c.VANG[b] / loadflow::kDegreesPerRadian, 2e-6) << k;
+      // 1e-5: the file's three decimals of kV
+      if (!V_open) {
+        EXPECT_NEAR(e.XSTATE[k], solved.c.VMAG[b], 1e-5);
+      }
+      if (!theta_open) {
+        EXPECT_NEAR(e.XSTATE[e.NBUSES + k], solved.c.VANG[b] / loadflow::kDegreesPerRadian, 1e-5);
+      }
     }
-    if (c.v == Variant::stateest) {
-      EXPECT_EQ(count(r.trace, "\n zero on diag "), 1);  // replaced by 1.0e-5
+    // The measurements left out are those at an undetermined state, each shown untested.
+    int open = 0;
+    for (int m = 1; m <= e.tab.NM; ++m) {
+      if (!e.tab.open[m]) continue;
+      ++open;
+      const std::string at = snap.busname[e.BUSLIST[e.tab.MB[m]]].str(),
+                        other = snap.busname[e.BUSLIST[e.tab.ME[m]]].str();
+      EXPECT_TRUE(listed(c.open_theta, at) || listed(c.open_theta, other)) << m;
+    }
+    EXPECT_EQ(open, c.open_measurements);
+    EXPECT_EQ(count(r.report, "undetermined (not tested)"), open);
+    EXPECT_EQ(count(r.report, "rest on undetermined states: left out of the bad-data test"),
+              open > 0 ? 1 : 0);
+
+    // A flow is known when no undetermined state moves it: both ends fixed, or both
+    // ends in the pair that floats together with their voltages known.
+    const estimation::EstimatedFlows f = estimation::estimated_flows(snap, e);
+    const loadflow::NetworkCase& pf = solved.c;
+    for (int l = 1; l <= snap.Liin; ++l) {
+      const std::string from = snap.busname[snap.MP1[l]].str(), to = snap.busname[snap.MQ1[l]].str();
+      const bool fixed = !listed(c.open_theta, from) && !listed(c.open_theta, to);
+      const bool together = listed(c.open_theta, from) && listed(c.open_theta, to) && c.open_V.empty() &&
+                            c.open_theta.size() == 2;
+      EXPECT_EQ(f.line_known[l], fixed || together) << l;
+      if (!f.line_known[l]) continue;
+      EXPECT_NEAR(f.Pin[l], pf.Pin[l], 1e-4) << l;
+      EXPECT_NEAR(f.Qout[l], pf.Qout[l], 1e-4) << l;
+    }
+    for (int k = 1; k <= e.NBUSES; ++k) {
+      if (!f.bus_known[e.BUSLIST[k]]) continue;
+      double P, Q;
+      fixture::solved_injection(pf, fixture::engine_bus(solved, snap, e.BUSLIST[k]), P, Q);
+      EXPECT_NEAR(f.P[e.BUSLIST[k]], P, 2e-4) << k;
+      EXPECT_NEAR(f.Q[e.BUSLIST[k]], Q, 2e-4) << k;
     }
   }
 }
@@ -504,7 +617,8 @@ TEST(Estimate, FlatStartRowsAndGainMatrixAgreeWithFiniteDifferencesOfTheModel) {
     plat::TextFile report;
     ASSERT_TRUE(report.open("pwr_sys.est", plat::TextFile::Replace));
     e.ELIM[1] = NB;
-    ASSERT_TRUE(estimation::info(s, e, estimation::estimator_form(Variant::stateest), report));
+    estimation::BusNames names;
+    ASSERT_TRUE(estimation::info(s, e, estimation::estimator_form(Variant::stateest), names, report));
   }
   for (int r = 1; r <= n; ++r)
     for (int c = 1; c <= n; ++c) {

@@ -127,19 +127,15 @@ TEST(EstimatorSession, TypedValuesAtTheFloatEdgesNeverShowOrSaveANonNumber) {
     std::string shown, traced, saved;
   } cases[] = {
       // 1e33 MW on line 1 is beyond a float in W: refused, the old flows stay.
-      {"1\nc1e33 5\n1 1\n0\n", " A flow beyond 3.4e+32 MW cannot be held: the flows at LNLTAP stay.",
+      {"1\nc1e33 5\nk1 1\n0\n", " A flow beyond 3.4e+32 MW: the flows at LNLTAP stay. Hit any key.",
        " SOL. CONVERGED IN ", "    0.000  0.000    1.000  1.000  LNLTAP LNL138 "},
       // 3e32 MW is held, but the state it drives overflows the line model: no estimate,
-      // and the saved voltages are those of the flat start.
-      {"1\nc3e32 5\n1 1\n0\n", "",
+      // which the save says; the records keep their voltage readings, and no estimates
+      // follow them.
+      {"1\nc3e32 5\n1 1\n0\nk",
+       "No estimate came out of the run: stat_est.sss is saved without estimates.\nHit any key",
        "The measurement functions are not finite at this state: no estimate\n NO CONV S.E. \n",
-       " 1.390  4.159  2.132   1 142.700 142.700\n"},
-      // An Sbase of 1e-40 MW puts the example's flows beyond a float in p.u.: refused.
-      {"-2\nnny1e-40 138\nnnn" + kView + "2\n",
-       " On that Sbase a flow is beyond a float in p.u.: the bases stay as they were.", "S.E. CONVERGED  \n",
-       "\n  5   6  138.00 100000000.00\n"},
-      // A Vnominal near the float limit is taken; the saved kV stay numbers.
-      {"-2\nnny100 3.3e38\nnnn" + kView + "2\n", "", "S.E. CONVERGED  \n", " MAR138 V= 341239"},
+       " 1.390  4.159  2.132   1 140.000 141.900\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script.substr(0, 20));
@@ -150,6 +146,7 @@ TEST(EstimatorSession, TypedValuesAtTheFloatEdgesNeverShowOrSaveANonNumber) {
     EXPECT_TRUE(has(r.trace, c.traced));
     const std::string saved = harness::read_text("stat_est.sss");
     EXPECT_TRUE(has(saved, c.saved)) << saved;
+    EXPECT_EQ(has(saved, "The best estimates"), has(r.trace, " SOL. CONVERGED IN "));
     for (const std::string& text : {r.console, r.trace, saved, harness::read_text("pwr_sys.est")})
       EXPECT_FALSE(std::regex_search(text, std::regex("\\b(nan|inf)\\b"))) << text;
   }
@@ -193,7 +190,8 @@ TEST(EstimatorSession, TypedSlackBusAndBases) {
     std::string busname_dat_last;
   } cases[] = {
       {stateest_main, "y9\nnyx\n", " Bus 9 is not in the list 1..6: the slack bus stays MAR138.", "MAR138"},
-      {stateest_main, "y2\nny0 138\n", " Sbase and Vnominal must both be above 0", "LNL138"},
+      {stateest_main, "y2\nny0 138\nk", " Sbase: must be at least 0.01 VA: the bases stay. Hit any key.",
+       "LNL138"},
       {lineest_main, "y2\nnn", "", "LNL138"},
   };
   for (const Case& c : cases) {
@@ -345,4 +343,144 @@ TEST(EstimatorSession, PflowSnapshotThenNoiseFromSnapedit) {
   for (int i = 1; i <= 7; ++i) moved = std::max(moved, std::abs(double(noisy->Vfrom[i]) - clean->Vfrom[i]));
   EXPECT_GT(moved, 1e-3);
   EXPECT_LT(moved, 0.03 * 142.7);  // within the widest factor of one reading
+}
+
+TEST(EstimatorSession, ARefusedAnswerTakesItsPromptRowWithItsReasonAndChangesNothing) {
+  struct Case {
+    int (*main)();
+    std::string script;  // up to the key that the refusal waits for
+    const char* prompt;  // the prompt the reason replaces
+    const char* reason;  // the prompt's row, as the key waits
+    std::string rest;    // after that key, to the save
+    const char* saved;   // what stat_est.sss keeps
+  };
+  const std::string example_base = "\n  5   6  138.00 100000000.00\n";
+  const std::string line3 = "\n  3 TL13830    3   29.700 -10.100   -27.000  8.000  MAR138 TB138 ";
+  const Case cases[] = {
+      {stateest_main, "3\ncabc\n", "Enter MW, MVAR from bus MAR138",
+       " Not two numbers: the flows at MAR138 stay. Hit any key.", "k-27 8\n0\n", line3.c_str()},
+      {stateest_main, "3\nc1e39 5\n", "Enter MW, MVAR from bus MAR138",
+       " A flow beyond 3.4e+32 MW: the flows at MAR138 stay. Hit any key.", "k-27 8\n0\n", line3.c_str()},
+      {stateest_main, "-2\nnny1e-20 138\n", "Input new Sbase",
+       " Sbase: must be at least 0.01 VA: the bases stay. Hit any key.", "knnn" + kView + "2\n",
+       example_base.c_str()},
+      {stateest_main, "-2\nnny3e38 138\n", "Input new Sbase",
+       " Sbase: 3e+38 MW is beyond a float in VA: the bases stay. Hit any key.", "knnn" + kView + "2\n",
+       example_base.c_str()},
+      {stateest_main, "-2\nnny100 0.001\n", "Input new Sbase",
+       " Vnominal: must be at least 0.01 kV: the bases stay. Hit any key.", "knnn" + kView + "2\n",
+       example_base.c_str()},
+      // 0.01 VA is taken as a base, but not with a flow of 1e31 MW on it.
+      {stateest_main, "1\nc1e31 5\n1 1\n-2\nnny1e-8 138\n", "Input new Sbase",
+       " On that Sbase a flow is beyond a float in p.u.: the bases stay. Hit any key.",
+       "knnn" + kView + "2\nk", example_base.c_str()},
+      // 3.3e38 kV holds in a float, but not the readings of 1.03 p.u. on it.
+      {stateest_main, "-2\nnny100 3.3e38\n", "Input new Sbase",
+       " Vnominal: a voltage reading beyond a float in kV: the bases stay. Hit any key.",
+       "knnn" + kView + "2\n", example_base.c_str()},
+      {lineest_main, "-2\nnnyx 138\n", "Input new Sbase", " Not two numbers: the bases stay. Hit any key.",
+       "knn" + kView + "2\n", example_base.c_str()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    harness::TempDir dir;
+    // Ended by the input at the key: the screen as the refusal leaves it.
+    const plat::CapturedRun stopped = harness::run_session(c.main, c.script);
+    EXPECT_EQ(stopped.status, 1);
+    const plat::Screen& screen = stopped.screen;
+    EXPECT_EQ(screen.row(screen.cursor_y()), c.reason) << screen.text();
+    EXPECT_FALSE(has(screen.text(), c.prompt)) << screen.text();
+
+    const plat::CapturedRun r = harness::run_session(c.main, c.script + c.rest);
+    EXPECT_EQ(r.status, 0) << r.errors;
+    EXPECT_TRUE(has(harness::read_text("stat_est.sss"), c.saved)) << harness::read_text("stat_est.sss");
+  }
+}
+
+TEST(Setweights, AWeightThatDoesNotParseIsAskedForAgain) {
+  auto m = std::make_unique<estimation::MeasurementTable>();
+  for (int k = 1; k <= 3; ++k) m->W[k] = 1.0f;
+  plat::CaptureScope cap("y5\nabc\n6\n7\nnz");
+  estimation::setweights(*m, 3);
+  EXPECT_TRUE(has(cap.console(), " Weight 2 must be a number; type it again: "));
+  EXPECT_EQ(m->W[1], 5.0f);
+  EXPECT_EQ(m->W[2], 6.0f);
+  EXPECT_EQ(m->W[3], 7.0f);
+  EXPECT_EQ(plat::getch(), 'z');  // the review question took its key, in step
+}
+
+namespace {
+
+// The example with a condenser SC (0 MW, 10 MVAR) on a line of no resistance from
+// LNLTAP, which injects nothing: solved, the line carries 0 MW, which the snapshot reads
+// as not measured, so no real-power measurement reaches SC's angle.
+std::string example_with_condenser() {
+  std::string t = texts::example_text();
+  t.replace(0, t.find('\n'), "  8   0");
+  const std::size_t base = t.find("\n  5   6 ");
+  t.insert(
+      base,
+      "\n  8 LSC    8    0.000  0.000    0.000  0.000  LNLTAP SC  0.000  5.000  0.000   1 142.200 142.200");
+  t.replace(t.find("\n  5   6 "), 9, "\n  5   7 ");
+  return t + "SC  0.0000  10.0000\n";
+}
+
+}  // namespace
+
+TEST(EstimatorSession, UndeterminedStatesAreSavedInWordsThatEveryReaderPassesOver) {
+  struct Case {
+    const char* name;
+    std::string snapshot;  // the case pflow solves and saves: the snapshot
+    std::string pflow, estimation;
+    std::vector<std::string> saved;  // lines of stat_est.sss
+  };
+  const Case cases[] = {
+      {"lone angle",
+       example_with_condenser(),
+       "-2\nnnkkkkkkk2\n",
+       "0\n",
+       {" 8 line LSC from = 1 to  7 MW,MVAR Pin,Qin = undetermined\n",
+        " 8 line LSC from = 1 to  7 p.u. Pin,Qin = undetermined\n",
+        " kV, angle = undetermined deg Pin= undetermined Qin = undetermined\n TA138 V= ",
+        "\n LNLTAP V= 142.3"}},
+      {"floating pair",
+       texts::example_text(),
+       "-2\nnnkkkkkk2\n",
+       "4\ndk6\ndk-2\nnynnnn" + kView + "2\n",
+       {" 4 line Tl13837 from = 4 to  2 MW,MVAR Pin,Qin = undetermined\n",
+        " 6 line TL13835A from = 6 to  1 p.u. Pin,Qin = undetermined\n",
+        " 1 line TL13835B from = 1 to  2 MW,MVAR Pin,Qin = 38.5899 -16.1053\n",
+        " kV, angle = undetermined deg Pin= undetermined Qin = undetermined\n LNL138 V= "}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string saved;
+    {
+      harness::TempDir dir;
+      harness::write_file("p_flow.sss", c.snapshot);
+      ASSERT_EQ(harness::run_session(pflow_main, c.pflow).status, 0);
+      const plat::CapturedRun r = harness::run_session(stateest_main, c.estimation);
+      ASSERT_EQ(r.status, 0) << r.errors;
+      EXPECT_TRUE(has(r.trace, "Bad_Data=    0\nS.E. CONVERGED  \n"));
+      EXPECT_FALSE(has(harness::read_text("pwr_sys.est"), "BAD DATA"));
+      saved = harness::read_text("stat_est.sss");
+      for (const std::string& line : c.saved) EXPECT_TRUE(has(saved, line)) << line << "\n" << saved;
+    }
+    // Every reader of a snapshot takes it, and the estimators estimate it again.
+    struct Reader {
+      int (*main)();
+      const char* name;
+    };
+    for (const Reader& reader : {Reader{pflow_main, "pflow"}, Reader{snapedit_main, "snapedit"},
+                                 Reader{stateest_main, "stateest"}, Reader{lineest_main, "lineest"}}) {
+      SCOPED_TRACE(reader.name);
+      harness::TempDir dir;
+      harness::write_file("p_flow.sss", saved);
+      const plat::CapturedRun r = harness::run_session(reader.main, "0\n");
+      EXPECT_EQ(r.status, 0) << r.trace.substr(r.trace.size() > 300 ? r.trace.size() - 300 : 0);
+      if (reader.main == stateest_main || reader.main == lineest_main) {
+        EXPECT_TRUE(has(r.trace, " SOL. CONVERGED IN "));
+      }
+    }
+  }
 }

@@ -57,6 +57,21 @@ inline Solved solved_example() {
                loadflow::FlowVariant::Regulated);
 }
 
+// The example with a condenser SC (0 MW, 10 MVAR) on a line of no resistance from
+// LNLTAP, which injects nothing: the line carries 0 MW, so that no real-power
+// measurement reaches SC's angle (as in a well-known 14-bus case).
+inline Solved solved_example_with_condenser() {
+  NetworkCase c = engine_cases::example_network();  // no regulated end: tcomp stays 0
+  const int sc = ++c.NBUSES, L = ++c.NLINES;
+  c.Liin = L;
+  c.QBUS[sc] = 10e6f;
+  c.MP1[L] = 1, c.MQ1[L] = sc;
+  c.X100[L] = 5.0f, c.Xpu[L] = 0.05f;
+  c.LINTYPE[L] = 1;
+  return solve(c, {"LNLTAP", "LNL138", "TB138", "CP138", "MAR138", "TA138", "SC"},
+               loadflow::FlowVariant::Regulated);
+}
+
 inline std::vector<std::string> numbered_names(int n, const char* prefix) {
   std::vector<std::string> names;
   for (int i = 1; i <= n; ++i) names.push_back(plat::format("%s%d", prefix, i));

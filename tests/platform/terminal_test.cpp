@@ -23,11 +23,12 @@
 namespace {
 
 // Just enough of an ECMA-48 terminal to read what the console draws: cursor moves,
-// colours (ignored), erase, and the alternate screen.
+// colours (ignored), erase, and the alternate screen. A terminal of fewer rows keeps the
+// cursor on its last one, as a real one does.
 class Terminal {
  public:
   static constexpr int rows = 25, cols = 80;
-  Terminal() {
+  explicit Terminal(int height = rows) : height_(std::min(height, rows)) {
     clear(main_);
     clear(alt_);
   }
@@ -78,7 +79,7 @@ class Terminal {
     } else if (ch == '\r') {
       x_ = 1;
     } else if (ch == '\n') {
-      if (y_ < rows) ++y_;
+      if (y_ < height_) ++y_;
     } else if (static_cast<unsigned char>(ch) >= 32) {
       if (x_ <= cols) grid()[static_cast<std::size_t>(y_ - 1)][static_cast<std::size_t>(x_ - 1)] = ch;
       if (x_ < cols) ++x_;
@@ -88,7 +89,7 @@ class Terminal {
     if (final == 'H') {
       int r = 1, c = 1;
       std::sscanf(params_.c_str(), "%d;%d", &r, &c);
-      y_ = std::max(1, std::min(rows, r));
+      y_ = std::max(1, std::min(height_, r));
       x_ = std::max(1, std::min(cols, c));
     } else if (final == 'J' && params_ == "2") {
       clear(grid());
@@ -99,6 +100,7 @@ class Terminal {
   }
 
   Grid main_, alt_;
+  int height_;
   bool on_alt_ = false;
   int x_ = 1, y_ = 1, state_ = 0;
   std::string params_, seen_;
@@ -116,7 +118,8 @@ struct Job {
 
   // `trace`, when given, is the file (in `dir`) that standard output goes to, as in
   // `pflow > trace.txt`.
-  Job(const std::string& exe, const std::string& dir, int height, const std::string& trace = "") {
+  Job(const std::string& exe, const std::string& dir, int height, const std::string& trace = "")
+      : screen(height) {
     int report[2];
     if (pipe(report) != 0) return;
     winsize size{};
@@ -320,6 +323,22 @@ TEST(Terminal, SmallTerminalIsSaidAtStartAndTheProgramGoesOnOnlyWhenAgreedOrEnla
     EXPECT_EQ(harness::exists(dir.path() + "/p_flow.sss"), c.started);
     EXPECT_TRUE(job.line_mode_with_echo());
   }
+}
+
+TEST(Terminal, OnATerminalOneRowShortTheEstimatorResultsScreenLosesAnEmptyRow) {
+  harness::TempDir dir;
+  Job job(std::string(SUITE_BIN_DIR) + "/stateest", dir.path(), 24);
+  ASSERT_TRUE(
+      job.read_until([&] { return job.screen.seen().find("(any other key stops): ") != std::string::npos; }));
+  job.type("y");
+  ASSERT_TRUE(job.drawn(" 0 to run&exit,")) << job.screen.text();
+  job.type("-1\r");
+  // The last two rows of the screen as they stand, each on a row of its own.
+  ASSERT_TRUE(job.read_until([&] {
+    return job.screen.row(23) == "A summary of the State Estimation is the file pwr_sys.est" &&
+           job.screen.row(24) == "Enter anything to see State Estimator results :";
+  })) << job.screen.text();
+  EXPECT_EQ(job.screen.row(22), "Standard deviation for bad data test =  0.1000");
 }
 
 TEST(Terminal, AResizeDrawsTheWholeScreenAgain) {
