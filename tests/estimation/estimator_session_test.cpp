@@ -374,9 +374,10 @@ TEST(EstimatorSession, ARefusedAnswerTakesItsPromptRowWithItsReasonAndChangesNot
       {stateest_main, "1\nc1e31 5\n1 1\n-2\nnny1e-8 138\n", "Input new Sbase",
        " On that Sbase a flow is beyond a float in p.u.: the bases stay. Hit any key.",
        "knnn" + kView + "2\nk", example_base.c_str()},
-      // 3.3e38 kV holds in a float, but not the readings of 1.03 p.u. on it.
+      // 3.3e38 kV holds in a float, but not the readings of 1.03 p.u. on it, nor a
+      // base every reader takes back.
       {stateest_main, "-2\nnny100 3.3e38\n", "Input new Sbase",
-       " Vnominal: a voltage reading beyond a float in kV: the bases stay. Hit any key.",
+       " Vnominal: must be at most 1e30 kV: the bases stay. Hit any key.",
        "knnn" + kView + "2\n", example_base.c_str()},
       {lineest_main, "-2\nnnyx 138\n", "Input new Sbase", " Not two numbers: the bases stay. Hit any key.",
        "knn" + kView + "2\n", example_base.c_str()},
