@@ -118,9 +118,10 @@ struct NonFiniteNumber {
 // goes to a file, where the user would not see why the program ended.
 [[noreturn]] void refuse(std::string_view line);
 
-// Runs a program's main routine on the real console (terminal or pipes) and returns
-// its exit status. The terminal is restored on every way out.
-int run(int (*program_main)());
+// Runs the main routine of the program `name` on the real console (terminal or pipes)
+// and returns its exit status. The terminal is restored on every way out. Started with
+// arguments, the program answers with its usage instead (platform/usage.h).
+int run(int (*program_main)(), std::string_view name, int argc, const char* const* argv);
 
 // ---- in-process runs (tests) ----------------------------------------------------------------
 struct CapturedRun {

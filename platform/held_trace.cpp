@@ -1,0 +1,45 @@
+// Trace lines on standard output: captured in a test, dropped when nobody reads them,
+// held while the screen is shown on a terminal that standard output shares, and written
+// out once the screen is left.
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+
+#include "platform/console_state.h"
+
+namespace plat {
+namespace detail {
+
+void flush_held_trace() {
+  if (!g->held_trace.empty()) {
+    std::fwrite(g->held_trace.data(), 1, g->held_trace.size(), stdout);
+    g->held_trace.clear();
+  }
+  std::fflush(stdout);
+}
+
+}  // namespace detail
+
+using namespace detail;
+
+void tputs(std::string_view s) {
+  if (g->drop_trace) return;
+  if (g->mode == Mode::Capture)
+    g->trace.append(s);
+  else if (g->hold_trace)
+    g->held_trace.append(s);
+  else
+    std::fwrite(s.data(), 1, s.size(), stdout);
+}
+
+int tprintf(const char* fmt, ...) {
+  if (g->drop_trace) return 0;
+  va_list ap;
+  va_start(ap, fmt);
+  std::string s = vformat(fmt, ap);
+  va_end(ap);
+  tputs(s);
+  return static_cast<int>(s.size());
+}
+
+}  // namespace plat
