@@ -18,12 +18,12 @@ function(suite_library folder)
   endif()
 endfunction()
 
-# suite_runtime(target): the C++ runtime linked into the executable, so that starting a
-# program loads no library beyond the C library's (a sanitized build keeps the shared
-# runtime its sanitizers expect).
+# suite_runtime(target): a fully static executable, so that starting a program maps and
+# relocates no shared library (a sanitized build keeps the shared runtime its
+# sanitizers expect).
 function(suite_runtime target)
   if(NOT SUITE_SANITIZE)
-    target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
+    target_link_options(${target} PRIVATE -static)
   endif()
 endfunction()
 

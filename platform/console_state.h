@@ -6,6 +6,7 @@
 
 #include <termios.h>
 
+#include <cstdarg>
 #include <string>
 #include <string_view>
 
@@ -67,6 +68,11 @@ void wait_for_input();
 // ---- screen output (screen_output.cpp) ----
 // Text at the cursor of the model, and as plain text or captured text beside it.
 void console_text(std::string_view s);
+
+// ---- guarded formatting (guarded_format.cpp) ----
+// Appends the formatted text to out; a real argument that is not finite throws
+// NonFiniteNumber with out as it was.
+void vformat_append(std::string& out, const char* fmt, va_list ap) PLAT_PRINTF(2, 0);
 
 // ---- held traces (held_trace.cpp) ----
 // Writes out the traces held while the screen was shown.

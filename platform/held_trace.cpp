@@ -32,14 +32,21 @@ void tputs(std::string_view s) {
     std::fwrite(s.data(), 1, s.size(), stdout);
 }
 
+// Formatted where the line goes: into the capture or the held traces directly, or
+// through one buffer that stays allocated from line to line.
 int tprintf(const char* fmt, ...) {
   if (g->drop_trace) return 0;
+  static std::string line;
+  const bool direct = g->mode == Mode::Capture || g->hold_trace;
+  std::string& to = g->mode == Mode::Capture ? g->trace : g->hold_trace ? g->held_trace : line;
+  if (!direct) line.clear();
+  const std::size_t before = to.size();
   va_list ap;
   va_start(ap, fmt);
-  std::string s = vformat(fmt, ap);
+  vformat_append(to, fmt, ap);
   va_end(ap);
-  tputs(s);
-  return static_cast<int>(s.size());
+  if (!direct) std::fwrite(line.data(), 1, line.size(), stdout);
+  return static_cast<int>(to.size() - before);
 }
 
 }  // namespace plat

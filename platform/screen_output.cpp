@@ -81,12 +81,14 @@ void leave_console() {
 }
 
 int cprintf(const char* fmt, ...) {
+  static std::string text;  // stays allocated from call to call
+  text.clear();
   va_list ap;
   va_start(ap, fmt);
-  std::string s = vformat(fmt, ap);
+  vformat_append(text, fmt, ap);
   va_end(ap);
-  console_text(s);
-  return static_cast<int>(s.size());
+  console_text(text);
+  return static_cast<int>(text.size());
 }
 
 }  // namespace plat
