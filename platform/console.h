@@ -43,6 +43,9 @@ void leave_console();
 // ---- trace output (standard output) ---------------------------------------------------
 int tprintf(const char* fmt, ...) PLAT_PRINTF(1, 2);
 void tputs(std::string_view text);
+// Whether trace lines go anywhere: false while a CaptureScope drops them, when a text
+// built only to be traced (a matrix, row by row) need not be built.
+bool traces_kept();
 
 // printf into a string, for the few texts that are built before they are written.
 std::string format(const char* fmt, ...) PLAT_PRINTF(1, 2);

@@ -22,6 +22,10 @@ void flush_held_trace() {
 
 using namespace detail;
 
+bool traces_kept() {
+  return !g->drop_trace;
+}
+
 void tputs(std::string_view s) {
   if (g->drop_trace) return;
   if (g->mode == Mode::Capture)
