@@ -16,7 +16,7 @@ namespace plat {
 namespace detail {
 namespace {
 
-// ---- raw input (bytes) -----------------------------------------------------------------------------
+// ---- raw input: bytes of the stream, and the line buffer of the formatted reads ----
 // Next byte of the input, or -1 at its end.
 int next_byte() {
   if (g->mode == Mode::Capture) {
@@ -171,7 +171,7 @@ std::string number_text(bool real, int width) {
 
 using namespace detail;
 
-// ---- keyboard --------------------------------------------------------------------------------
+// ---- keys and answers ----
 int getch() {
   render();
   if (g->mode == Mode::Plain) std::fflush(stderr);
