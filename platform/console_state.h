@@ -56,9 +56,12 @@ struct Interrupted {
 // ---- terminal (terminal.cpp) ----
 // Draws what changed in the screen model since the last drawing (on a terminal only).
 void render();
-// Takes raw keys and the terminal's size check; false without a terminal.
+// Raw keys and the handlers of interrupts and resizes when standard input is a
+// terminal; false without one.
 bool start_terminal();
+// On a terminal smaller than the screen: whether the user goes on anyway (or enlarged it).
 bool user_accepts_small_terminal();
+// The alternate screen, and the handlers of suspend and resume.
 void enter_screen();
 // The shell's modes back and the handlers uninstalled; safe to call more than once.
 void restore_terminal();
