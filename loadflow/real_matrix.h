@@ -14,10 +14,15 @@ struct RealMatrix {
   float& operator()(int r, int c) { return a[index(r, c)]; }
   float operator()(int r, int c) const { return a[index(r, c)]; }
 
+  // The check is two compares in the inner loops of the engine; the message is built
+  // out of their way.
   static std::size_t index(int r, int c) {
-    if (r < 0 || c < 0 || r > max_order || c > max_order)
-      throw std::out_of_range("RealMatrix element (" + std::to_string(r) + ", " + std::to_string(c) + ")");
+    if (static_cast<unsigned>(r) > max_order || static_cast<unsigned>(c) > max_order) [[unlikely]]
+      outside(r, c);
     return static_cast<std::size_t>(row_length * r + c);
+  }
+  [[noreturn, gnu::cold, gnu::noinline]] static void outside(int r, int c) {
+    throw std::out_of_range("RealMatrix element (" + std::to_string(r) + ", " + std::to_string(c) + ")");
   }
 
   std::array<float, row_length * row_length> a{};

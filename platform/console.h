@@ -43,6 +43,9 @@ void leave_console();
 // ---- trace output (standard output) ---------------------------------------------------
 int tprintf(const char* fmt, ...) PLAT_PRINTF(1, 2);
 void tputs(std::string_view text);
+// Whether trace lines go anywhere: false while a CaptureScope drops them, when a text
+// built only to be traced (a matrix, row by row) need not be built.
+bool traces_kept();
 
 // printf into a string, for the few texts that are built before they are written.
 std::string format(const char* fmt, ...) PLAT_PRINTF(1, 2);
@@ -118,9 +121,10 @@ struct NonFiniteNumber {
 // goes to a file, where the user would not see why the program ended.
 [[noreturn]] void refuse(std::string_view line);
 
-// Runs a program's main routine on the real console (terminal or pipes) and returns
-// its exit status. The terminal is restored on every way out.
-int run(int (*program_main)());
+// Runs the main routine of the program `name` on the real console (terminal or pipes)
+// and returns its exit status. The terminal is restored on every way out. Started with
+// arguments, the program answers with its usage instead (platform/usage.h).
+int run(int (*program_main)(), std::string_view name, int argc, const char* const* argv);
 
 // ---- in-process runs (tests) ----------------------------------------------------------------
 struct CapturedRun {

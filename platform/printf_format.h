@@ -7,6 +7,8 @@
 
 namespace plat {
 
-std::string printf_format(const char* fmt, va_list ap);
+// Appends the text of fmt with the arguments ap to out. When a real argument is
+// infinite or not a number, nothing is appended and the result is false.
+bool printf_append(std::string& out, const char* fmt, va_list ap);
 
 }  // namespace plat

@@ -42,8 +42,11 @@ class Table {
 
  private:
   static void check(int i) {
-    if (i < 0 || i > N)
-      throw std::out_of_range("table index " + std::to_string(i) + " outside 0.." + std::to_string(N));
+    if (static_cast<unsigned>(i) > static_cast<unsigned>(N)) [[unlikely]]
+      outside(i);
+  }
+  [[noreturn, gnu::cold, gnu::noinline]] static void outside(int i) {
+    throw std::out_of_range("table index " + std::to_string(i) + " outside 0.." + std::to_string(N));
   }
   std::array<T, static_cast<std::size_t>(N) + 1> v_;
 };

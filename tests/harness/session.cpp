@@ -76,7 +76,8 @@ std::string source_path(const std::string& relative) {
 }
 
 ProcessResult run_program(const std::string& program, const std::string& input, const std::string& dir,
-                          const std::map<std::string, std::string>& env) {
+                          const std::map<std::string, std::string>& env,
+                          const std::vector<std::string>& args) {
   std::string exe = std::string(SUITE_BIN_DIR) + "/" + program;
   std::string base = (fs::temp_directory_path() / ("suite-io-" + std::to_string(getpid()))).string();
   std::string in_path = base + ".in", out_path = base + ".out", err_path = base + ".err";
@@ -94,7 +95,10 @@ ProcessResult run_program(const std::string& program, const std::string& input, 
     for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
     // Detach from any controlling terminal so the program sees pipes only.
     setsid();
-    execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
+    std::vector<char*> argv{exe.data()};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(exe.c_str(), argv.data());
     _exit(127);
   }
   int status = 0;

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/console.h"
 
@@ -54,9 +55,11 @@ struct ProcessResult {
   std::string err;  // standard error: the console text without a terminal
 };
 // Runs the built executable `program` in folder `dir` with `input` on a pipe.
-// `env` entries are set in the child's environment (PATH among them).
+// `env` entries are set in the child's environment (PATH among them); `args` are its
+// command-line arguments.
 ProcessResult run_program(const std::string& program, const std::string& input, const std::string& dir,
-                          const std::map<std::string, std::string>& env = {});
+                          const std::map<std::string, std::string>& env = {},
+                          const std::vector<std::string>& args = {});
 
 // Path of a file below the source tree, for fixtures: source_path("tests/loadflow/x").
 std::string source_path(const std::string& relative);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "platform/console.h"
@@ -115,4 +116,43 @@ TEST(Inverse, ReplaceStillStopsAtAZeroOneByOne) {
   plat::CaptureScope cap;
   EXPECT_FALSE(loadflow::inverse(one, 1, loadflow::ZeroPivot::Replace));
   EXPECT_EQ(cap.trace(), "zero IP,IR,I,JK               0.00 \n");
+}
+
+// Every element rounds as it did when the elements were updated one at a time: the
+// steps written out one element after another give the same bits, at every order
+// (every length of a row's tail after its vectors) and on a full 69 x 69.
+TEST(Inverse, BitForBitTheElementByElementSteps) {
+  for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 13, 26, 40, 67, 68, 69}) {
+    SCOPED_TRACE(n);
+    RealMatrix m;
+    unsigned state = 7u + static_cast<unsigned>(n);
+    for (int i = 0; i <= RealMatrix::max_order; ++i)
+      for (int j = 0; j <= RealMatrix::max_order; ++j) {
+        state = state * 22695477u + 1u;
+        const float noise = static_cast<float>((state >> 16) & 0x7fff) / 32768.0f - 0.5f;
+        m(i, j) = i == j ? 3.0f + noise : noise / 3.0f;
+      }
+    RealMatrix steps = m;
+    for (int k = 1; k <= n; ++k) {
+      const float pivot = steps(k, k);
+      for (int i = 1; i <= n; ++i)
+        for (int j = 1; j <= n; ++j)
+          if (i != k && j != k) {
+            volatile double product = static_cast<double>(steps(i, k)) * steps(k, j);
+            volatile double quotient = product / pivot;
+            steps(i, j) = static_cast<float>(steps(i, j) - quotient);
+          }
+      const float p = static_cast<float>(-1.0 / pivot);
+      steps(k, k) = p;
+      for (int l = 1; l <= n; ++l)
+        if (l != k) {
+          steps(l, k) = static_cast<float>(static_cast<double>(steps(l, k)) * p);
+          steps(k, l) = static_cast<float>(static_cast<double>(steps(k, l)) * p);
+        }
+    }
+    for (int i = 1; i <= n; ++i)
+      for (int j = 1; j <= n; ++j) steps(i, j) = -steps(i, j);
+    ASSERT_TRUE(loadflow::inverse(m, n));
+    EXPECT_EQ(std::memcmp(m.a.data(), steps.a.data(), sizeof m.a), 0);
+  }
 }

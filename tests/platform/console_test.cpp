@@ -196,6 +196,21 @@ TEST(Trace, CapturedSeparatelyFromConsole) {
   EXPECT_EQ(r.screen.row(2), " screen 1");
 }
 
+// Where the trace lines go nowhere, nothing built only to be traced needs building.
+TEST(Trace, DroppedTracesAreNotKept) {
+  EXPECT_TRUE(plat::traces_kept());
+  {
+    plat::CaptureScope nowhere("", plat::CaptureScope::Traces::Dropped);
+    EXPECT_FALSE(plat::traces_kept());
+    EXPECT_EQ(plat::tprintf("trace %d\n", 1), 0);
+    plat::tputs("trace 2\n");
+    EXPECT_EQ(nowhere.trace(), "");
+    plat::CaptureScope kept;
+    EXPECT_TRUE(plat::traces_kept());
+  }
+  EXPECT_TRUE(plat::traces_kept());
+}
+
 TEST(Random, LinearCongruentialSequenceFromState1) {
   plat::Lcg g;
   EXPECT_EQ(g.next(), 346);
@@ -212,15 +227,24 @@ TEST(Format, RealThatIsNotFiniteEndsTheProgramBeforeItIsWritten) {
   EXPECT_THROW(plat::format("%*d %ld %c %10.4e", 4, 7, 8L, 'c', nan), plat::NonFiniteNumber);
   EXPECT_THROW(plat::format("%lld %zu %g", 1LL, std::size_t{2}, nan), plat::NonFiniteNumber);
   EXPECT_EQ(plat::format("%%f %d %s %.1f", 5, "inf", 2.25), "%f 5 inf 2.2");
-  plat::CapturedRun r = plat::run_captured(
-      +[]() -> int {
-        plat::tprintf("before\n");
-        plat::cprintf("x = %7.4f\n", std::numeric_limits<float>::infinity());
-        return 0;
-      },
-      "");
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.trace, "before\n");
-  EXPECT_EQ(r.console, "");
-  EXPECT_EQ(r.errors, "a result is not a finite number: the program stops without saving\n");
+  // Neither the screen nor the trace keeps the text formatted before the number.
+  for (bool on_trace : {false, true}) {
+    plat::CapturedRun r = plat::run_captured(
+        on_trace ? +[]() -> int {
+          plat::tprintf("before\n");
+          plat::tprintf("x %d = %7.4f\n", 1, -std::numeric_limits<double>::infinity());
+          return 0;
+        }
+                 : +[]() -> int {
+                     plat::tprintf("before\n");
+                     plat::cprintf("x = %7.4f\n", std::numeric_limits<float>::infinity());
+                     return 0;
+                   },
+        "");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.trace, "before\n");
+    EXPECT_EQ(r.console, "");
+    EXPECT_EQ(r.screen.row(1), "");
+    EXPECT_EQ(r.errors, "a result is not a finite number: the program stops without saving\n");
+  }
 }

@@ -25,10 +25,13 @@ std::string c_library(const char* fmt, ...) {
 
 // Deterministic values over many magnitudes, signs, halves and exact ties.
 std::vector<double> reals() {
-  std::vector<double> v = {
-      0.0,     -0.0,     0.5,     1.5,       2.5,      -2.5,    0.125,       0.0625,   1e-7,         -1e-7,
-      0.00005, 0.000049, 9.99995, 99.9995,   123.4567, -29.5,   140.0 / 138, 1e8,      -1e8,         3e15,
-      1.7e308, 4.9e-324, 57.3,    0.1 + 0.2, 1.0 / 3,  2.0 / 3, 1e21,        -0.00001, 0.0000049999, 5e-5};
+  std::vector<double> v = {0.0, -0.0, 0.5, 1.5, 2.5, -2.5, 0.125, 0.0625, 1e-7, -1e-7, 0.00005, 0.000049,
+                           9.99995, 99.9995, 123.4567, -29.5, 140.0 / 138, 1e8, -1e8, 3e15, 1.7e308, 4.9e-324,
+                           57.3, 0.1 + 0.2, 1.0 / 3, 2.0 / 3, 1e21, -0.00001, 0.0000049999, 5e-5,
+                           // around the largest scaled value of 64 bits at six decimals, and exact ties of
+                           // the last decimal
+                           18446744073709.551, 18446744073709.553, 9223372036854775808.0, 0.0000005,
+                           0.0000015, 2.5e-7, 0x1.8p-20};
   unsigned state = 1;
   for (int i = 0; i < 400; ++i) {
     state = state * 22695477u + 1u;

@@ -118,7 +118,8 @@ struct Job {
 
   // `trace`, when given, is the file (in `dir`) that standard output goes to, as in
   // `pflow > trace.txt`.
-  Job(const std::string& exe, const std::string& dir, int height, const std::string& trace = "")
+  Job(const std::string& exe, const std::string& dir, int height, const std::string& trace = "",
+      const char* argument = nullptr)
       : screen(height) {
     int report[2];
     if (pipe(report) != 0) return;
@@ -140,7 +141,7 @@ struct Job {
           if (out < 0 || dup2(out, 1) < 0) _exit(126);
           close(out);
         }
-        execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
+        execl(exe.c_str(), exe.c_str(), argument, static_cast<char*>(nullptr));
         _exit(127);
       }
       setpgid(p, p);
@@ -393,6 +394,25 @@ TEST(Terminal, WithTheTraceInAFileARefusedCaseIsSaidOnTheTerminalToo) {
     const std::size_t left = seen.rfind("\x1b[?1049l");
     EXPECT_NE(seen.find(c.reason, left == std::string::npos ? 0 : left), std::string::npos) << seen;
     EXPECT_NE(harness::read_text(trace).find(c.reason), std::string::npos);
+  }
+}
+
+TEST(Terminal, AnArgumentIsAnsweredWithTheUsageWithoutTakingTheScreen) {
+  struct Case {
+    const char* argument;
+    int status;
+  };
+  for (const Case& c : {Case{"--help", 0}, Case{"-x", 2}}) {
+    SCOPED_TRACE(c.argument);
+    harness::TempDir dir;
+    Job job(std::string(SUITE_BIN_DIR) + "/econ", dir.path(), 25, "", c.argument);
+    ASSERT_GT(job.program, 0);
+    EXPECT_EQ(job.status(), c.status);
+    const std::string& seen = job.screen.seen();
+    EXPECT_NE(seen.find("econ dispatches"), std::string::npos) << seen;
+    EXPECT_EQ(seen.find("\x1b["), std::string::npos) << seen;  // no screen, no colour
+    EXPECT_TRUE(job.line_mode_with_echo());
+    EXPECT_FALSE(harness::exists(dir.path() + "/econ.sss"));
   }
 }
 

@@ -1,0 +1,23 @@
+# Installs the build into a fresh prefix and checks that every program stands in its
+# bin/ and runs from there: cmake -DBUILD=... -DPREFIX=... -DPROGRAMS="a;b" -P this file.
+file(REMOVE_RECURSE ${PREFIX})
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX} RESULT_VARIABLE status
+                OUTPUT_QUIET)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed: ${status}")
+endif()
+list(LENGTH PROGRAMS count)
+if(NOT count EQUAL 17)
+  message(FATAL_ERROR "the build declares ${count} programs, not 17: ${PROGRAMS}")
+endif()
+foreach(program ${PROGRAMS})
+  set(exe ${PREFIX}/bin/${program})
+  if(NOT EXISTS ${exe})
+    message(FATAL_ERROR "not installed: ${exe}")
+  endif()
+  execute_process(COMMAND ${exe} --help RESULT_VARIABLE status OUTPUT_VARIABLE text)
+  if(NOT status EQUAL 0 OR NOT text MATCHES "^${program} ")
+    message(FATAL_ERROR "${exe} --help: status ${status}, ${text}")
+  endif()
+endforeach()
+file(REMOVE_RECURSE ${PREFIX})
