@@ -1,6 +1,7 @@
 // A program's lifetime on the console: run() sets the console up for the terminal or
 // for pipes, runs the program's main routine and restores the terminal on every way
 // out; tests run it captured instead.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -34,6 +35,15 @@ static void note_refusal(std::string_view line) {
 void refuse(std::string_view line) {
   note_refusal(line);
   exit_program(1);
+}
+
+// Whether standard output and standard error are one file (`prog > f 2>&1`, or both on
+// the terminal of a piped run), where a line said on both would stand twice.
+static bool trace_is_screen() {
+  struct stat out {
+  }, err{};
+  return ::fstat(1, &out) == 0 && ::fstat(2, &err) == 0 && out.st_dev == err.st_dev &&
+         out.st_ino == err.st_ino;
 }
 
 // The one line on standard error with which the program stops, status 1.
@@ -103,9 +113,12 @@ int run(int (*program_main)(), std::string_view name, int argc, const char* cons
   render();
   restore_terminal();
   flush_held_trace();
-  // Held traces have just shown it; in a pipe the trace is the user's to read.
-  if (g->mode == Mode::Terminal && !g->hold_trace && !g->refusal.empty())
+  // Held traces have just shown it on the terminal; otherwise the screen (the terminal, or
+  // standard error in a pipe) says it too, unless the trace is that same file.
+  if (!g->refusal.empty() && !(g->mode == Mode::Terminal && g->hold_trace) && !trace_is_screen()) {
+    if (g->mode == Mode::Plain && !g->plain_at_line_start) std::fputc('\n', stderr);
     std::fputs(g->refusal.c_str(), stderr);
+  }
   std::fflush(stderr);
   return status;
 }

@@ -332,3 +332,36 @@ TEST(CaseFile, SaveRemovesTheTemporaryFilesOfDeadProcesses) {
   left.insert("c.sss." + d + ".2.tmp~");
   EXPECT_EQ(temporaries(), left);
 }
+
+// Without a terminal the screen is standard error: a failure that ends the program is said
+// there as well as on the trace, on a line of its own after the screen's text.
+TEST(CaseFile, InAPipeARefusalIsSaidOnStandardErrorAsWellAsOnTheTrace) {
+  const struct {
+    const char* program;
+    const char* file;
+    const char* bytes;  // the file as the program finds it; "" a folder, nullptr missing
+    const char* reason;
+  } cases[] = {
+      {"pflow", "p_flow.sss", "  7   0\r\n  1 garbage\r\n",
+       "p_flow.sss: line record 1: line code: missing (the file ends early)\n"},
+      {"dcarea", "dc_area.sss", "", "dc_area.sss: exists but is not a regular file"},
+      {"snapedit", "p_flow.sss", nullptr, "Cannot open input file.\n"},
+      {"stateest", "busname.dat", "", "Cannot open busname file.\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.program);
+    TempDir dir;
+    const std::string path = dir.path() + "/" + c.file;
+    if (c.bytes && *c.bytes) {
+      harness::write_file(path, c.bytes);
+    } else if (c.bytes) {
+      ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+    }
+    const harness::ProcessResult r = harness::run_program(c.program, "", dir.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find(c.reason), std::string::npos) << r.out;
+    const std::size_t at = r.err.find(c.reason);
+    ASSERT_NE(at, std::string::npos) << r.err;
+    EXPECT_TRUE(at == 0 || r.err[at - 1] == '\n') << r.err;
+  }
+}
