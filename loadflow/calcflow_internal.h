@@ -151,6 +151,8 @@ enum class RowStyle {
   NewlineLast,   // "%8.3f " per entry, "\n" after each row
 };
 std::string matrix_rows(const RealMatrix& J, int m, RowStyle style);
+// The same rows as a trace line, built only when trace lines go anywhere.
+void trace_matrix_rows(const RealMatrix& J, int m, RowStyle style);
 void print_update_vectors(const FlowEngine& E);
 // Whether every mismatch of buses 1..n-1 is within the tolerance (a value that is not a
 // number never is).

@@ -72,10 +72,10 @@ bool iterate_polar(FlowEngine& E) {
     build_polar_jacobian(E);
     RealMatrix& J = E.Jacobian;
     if (!finite_matrix(J, m)) break;
-    if (E.level(20) && E.ITR == 1) plat::tputs(matrix_rows(J, m, RowStyle::NewlineFirst));
+    if (E.level(20) && E.ITR == 1) trace_matrix_rows(J, m, RowStyle::NewlineFirst);
     if (E.level(0)) {
       if (E.traits.headed_rows) plat::tprintf("Jacobian\n");
-      plat::tputs(matrix_rows(J, m, RowStyle::Spaced));
+      trace_matrix_rows(J, m, RowStyle::Spaced);
     }
     if (E.level(1)) plat::tprintf(" Enter inverse, K = %2d\n", m);
     if (!inverse(J, m)) break;  // a zero pivot leaves J undefined: no step can follow

@@ -157,6 +157,10 @@ std::string matrix_rows(const RealMatrix& J, int m, RowStyle style) {
   return text;
 }
 
+void trace_matrix_rows(const RealMatrix& J, int m, RowStyle style) {
+  if (plat::traces_kept()) plat::tputs(matrix_rows(J, m, style));
+}
+
 void print_update_vectors(const FlowEngine& E) {
   const int n = E.NumBuses;
   plat::tprintf("\n Calculated voltages \n");
@@ -205,9 +209,9 @@ bool iterate_rectangular(FlowEngine& E) {
         for (int s = 1; s <= m; ++s) plat::tprintf("   IJ=%2d%2d %8.3f", r, s, J(r, s));
         plat::tprintf("\n");
       }
-      if (E.level(20)) plat::tputs(matrix_rows(J, m, RowStyle::NewlineFirst));
+      if (E.level(20)) trace_matrix_rows(J, m, RowStyle::NewlineFirst);
     }
-    if (E.level(10)) plat::tputs(matrix_rows(J, m, RowStyle::Spaced));
+    if (E.level(10)) trace_matrix_rows(J, m, RowStyle::Spaced);
 
     if (E.level(1)) plat::tprintf(" Enter inverse, K = %2d\n", m);
     if (!inverse(J, m)) break;  // a zero pivot leaves J undefined: no step can follow
@@ -215,7 +219,7 @@ bool iterate_rectangular(FlowEngine& E) {
     if (E.level(1)) plat::tprintf(" Leave Invert\n");
     if (E.ITR == 1) {
       plat::tprintf(" Inverse of the Jacobian\n");
-      plat::tputs(matrix_rows(J, m, RowStyle::NewlineLast));
+      trace_matrix_rows(J, m, RowStyle::NewlineLast);
     }
     plat::tprintf("\n");
 
