@@ -377,8 +377,8 @@ TEST(EstimatorSession, ARefusedAnswerTakesItsPromptRowWithItsReasonAndChangesNot
       // 3.3e38 kV holds in a float, but not the readings of 1.03 p.u. on it, nor a
       // base every reader takes back.
       {stateest_main, "-2\nnny100 3.3e38\n", "Input new Sbase",
-       " Vnominal: must be at most 1e30 kV: the bases stay. Hit any key.",
-       "knnn" + kView + "2\n", example_base.c_str()},
+       " Vnominal: must be at most 1e30 kV: the bases stay. Hit any key.", "knnn" + kView + "2\n",
+       example_base.c_str()},
       {lineest_main, "-2\nnnyx 138\n", "Input new Sbase", " Not two numbers: the bases stay. Hit any key.",
        "knn" + kView + "2\n", example_base.c_str()},
   };
